@@ -1,0 +1,104 @@
+#include "platform/codepage.h"
+
+#include <iconv.h>
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace vobi {
+namespace {
+
+std::mutex g_mutex;
+QByteArray g_codePage = "GBK";
+constexpr const char* kUtf16 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
+
+// Runs iconv over the whole input. On a sequence that cannot be converted, writes
+// `replacement` (already in the target encoding) and skips `skipUnit` input bytes.
+QByteArray Convert(const QByteArray& to, const QByteArray& from, const QByteArray& input,
+                   const QByteArray& replacement, size_t skipUnit) {
+    QByteArray out;
+    if (input.isEmpty()) {
+        return out;
+    }
+    iconv_t cd = iconv_open(to.constData(), from.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return out;
+    }
+    out.resize(input.size() * 2 + 16);
+    char* in = const_cast<char*>(input.constData());
+    size_t inLeft = static_cast<size_t>(input.size());
+    size_t written = 0;
+    while (inLeft > 0) {
+        char* dst = out.data() + written;
+        size_t outLeft = static_cast<size_t>(out.size()) - written;
+        size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
+        written = static_cast<size_t>(dst - out.data());
+        if (rc != static_cast<size_t>(-1)) {
+            break;
+        }
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        // EILSEQ or EINVAL: an unconvertible or truncated sequence.
+        if (static_cast<size_t>(out.size()) - written < static_cast<size_t>(replacement.size())) {
+            out.resize(out.size() * 2 + replacement.size());
+        }
+        memcpy(out.data() + written, replacement.constData(), replacement.size());
+        written += replacement.size();
+        size_t skip = std::min(skipUnit, inLeft);
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Flush any shift state.
+    char* dst = out.data() + written;
+    size_t outLeft = static_cast<size_t>(out.size()) - written;
+    iconv(cd, nullptr, nullptr, &dst, &outLeft);
+    written = static_cast<size_t>(dst - out.data());
+    iconv_close(cd);
+    out.resize(static_cast<qsizetype>(written));
+    return out;
+}
+
+QByteArray CurrentCodePage() {
+    std::lock_guard lock(g_mutex);
+    return g_codePage;
+}
+
+}  // namespace
+
+QByteArray AnsiCodePage() {
+    return CurrentCodePage();
+}
+
+bool SetAnsiCodePage(const QByteArray& name) {
+    if (name.isEmpty()) {
+        return false;
+    }
+    iconv_t cd = iconv_open(name.constData(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    iconv_close(cd);
+    std::lock_guard lock(g_mutex);
+    g_codePage = name;
+    return true;
+}
+
+QByteArray ToAnsi(const QString& text) {
+    // UTF-16 input: skip one code unit (2 bytes) past anything unconvertible.
+    QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return Convert(CurrentCodePage(), kUtf16, utf16, "?", 2);
+}
+
+QString FromAnsi(const QByteArray& bytes) {
+    QByteArray utf8 = Convert("UTF-8", CurrentCodePage(), bytes, "\xEF\xBF\xBD", 1);
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace vobi

@@ -1,0 +1,331 @@
+#include "platform/profile.h"
+
+#include "platform/codepage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace vobi {
+namespace {
+
+// Serialises read-modify-write cycles within the process.
+std::mutex g_writeMutex;
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+struct Line {
+    QString text;    // without its line ending
+    QString ending;  // "\r\n", "\n" or "" (last line without ending)
+};
+
+struct Document {
+    std::vector<Line> lines;
+    bool utf8 = false;
+    QString defaultEnding = QStringLiteral("\r\n");
+};
+
+Document Parse(const QByteArray& raw) {
+    Document doc;
+    QByteArray bytes = raw;
+    if (bytes.startsWith(kUtf8Bom)) {
+        doc.utf8 = true;
+        bytes.remove(0, kUtf8Bom.size());
+    }
+    const QString text = doc.utf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+    qsizetype pos = 0;
+    bool sawLf = false;
+    bool sawCrLf = false;
+    while (pos < text.size()) {
+        qsizetype nl = text.indexOf(u'\n', pos);
+        Line line;
+        if (nl < 0) {
+            line.text = text.mid(pos);
+            pos = text.size();
+        } else {
+            qsizetype end = nl;
+            if (end > pos && text[end - 1] == u'\r') {
+                --end;
+                line.ending = QStringLiteral("\r\n");
+                sawCrLf = true;
+            } else {
+                line.ending = QStringLiteral("\n");
+                sawLf = true;
+            }
+            line.text = text.mid(pos, end - pos);
+            pos = nl + 1;
+        }
+        doc.lines.push_back(std::move(line));
+    }
+    if (sawLf && !sawCrLf) {
+        doc.defaultEnding = QStringLiteral("\n");
+    }
+    return doc;
+}
+
+std::optional<Document> Load(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return Parse(f.readAll());
+}
+
+// The section name of a "[name]" line, or nullopt when the line is no section header.
+std::optional<QString> SectionName(const QString& line) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'[')) {
+        return std::nullopt;
+    }
+    qsizetype close = t.indexOf(u']');
+    if (close < 0) {
+        return std::nullopt;
+    }
+    return t.mid(1, close - 1).trimmed();
+}
+
+bool IsComment(const QString& line) {
+    const QString t = line.trimmed();
+    return t.startsWith(u';');
+}
+
+// Splits "key = value" into trimmed parts; a line without "=" is a key with no value.
+std::pair<QString, QString> SplitKey(const QString& line) {
+    qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) {
+        return {line.trimmed(), QString()};
+    }
+    QString value = line.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front()) {
+        value = value.mid(1, value.size() - 2);
+    }
+    return {line.left(eq).trimmed(), value};
+}
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Range [begin, end) of the lines belonging to the first section named `section`
+// (begin is the header line), or nullopt.
+std::optional<std::pair<size_t, size_t>> FindSection(const Document& doc, const QString& section) {
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        auto name = SectionName(doc.lines[i].text);
+        if (!name || !SameName(*name, section)) {
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < doc.lines.size() && !SectionName(doc.lines[end].text)) {
+            ++end;
+        }
+        return std::make_pair(i, end);
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const Document& doc, std::pair<size_t, size_t> range,
+                              const QString& key) {
+    for (size_t i = range.first + 1; i < range.second; ++i) {
+        const QString& text = doc.lines[i].text;
+        if (text.trimmed().isEmpty() || IsComment(text)) {
+            continue;
+        }
+        if (SameName(SplitKey(text).first, key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Save(const QString& file, const Document& doc) {
+    QString text;
+    for (const Line& line : doc.lines) {
+        text += line.text;
+        text += line.ending;
+    }
+    QByteArray bytes = doc.utf8 ? kUtf8Bom + text.toUtf8() : ToAnsi(text);
+    QSaveFile out(file);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool ValidName(const QString& name, QChar forbidden) {
+    return !name.trimmed().isEmpty() && !name.contains(u'\n') && !name.contains(u'\r') &&
+           !name.contains(forbidden);
+}
+
+// Makes sure the last line ends with a line break before lines are appended after it.
+void TerminateLastLine(Document& doc) {
+    if (!doc.lines.empty() && doc.lines.back().ending.isEmpty()) {
+        doc.lines.back().ending = doc.defaultEnding;
+    }
+}
+
+}  // namespace
+
+int ParseProfileInt(const QString& text, int defaultValue) {
+    if (text.isEmpty()) {
+        return defaultValue;
+    }
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10u + static_cast<uint32_t>(text[i].unicode() - u'0');
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    return static_cast<int>(value);
+}
+
+QString GetProfileString(const QString& file, const QString& section, const QString& key,
+                         const QString& defaultValue) {
+    auto doc = Load(file);
+    if (!doc) {
+        return defaultValue;
+    }
+    auto range = FindSection(*doc, section);
+    if (!range) {
+        return defaultValue;
+    }
+    auto line = FindKey(*doc, *range, key);
+    if (!line) {
+        return defaultValue;
+    }
+    return SplitKey(doc->lines[*line].text).second;
+}
+
+int GetProfileInt(const QString& file, const QString& section, const QString& key,
+                  int defaultValue) {
+    // A missing key and an empty value both give the default.
+    return ParseProfileInt(GetProfileString(file, section, key), defaultValue);
+}
+
+QList<std::pair<QString, QString>> GetProfileSection(const QString& file, const QString& section) {
+    QList<std::pair<QString, QString>> result;
+    auto doc = Load(file);
+    if (!doc) {
+        return result;
+    }
+    auto range = FindSection(*doc, section);
+    if (!range) {
+        return result;
+    }
+    for (size_t i = range->first + 1; i < range->second; ++i) {
+        const QString& text = doc->lines[i].text;
+        if (text.trimmed().isEmpty() || IsComment(text)) {
+            continue;
+        }
+        result.append(SplitKey(text));
+    }
+    return result;
+}
+
+QStringList GetProfileSectionNames(const QString& file) {
+    QStringList names;
+    auto doc = Load(file);
+    if (!doc) {
+        return names;
+    }
+    for (const Line& line : doc->lines) {
+        if (auto name = SectionName(line.text)) {
+            names.append(*name);
+        }
+    }
+    return names;
+}
+
+bool WriteProfileString(const QString& file, const QString& section, const QString& key,
+                        const QString& value) {
+    if (!ValidName(section, u']') || !ValidName(key, u'=') || value.contains(u'\n') ||
+        value.contains(u'\r')) {
+        return false;
+    }
+    std::lock_guard lock(g_writeMutex);
+    Document doc = Load(file).value_or(Document{});
+    const QString entry = key.trimmed() + u'=' + value;
+    auto range = FindSection(doc, section);
+    if (!range) {
+        TerminateLastLine(doc);
+        doc.lines.push_back({u'[' + section.trimmed() + u']', doc.defaultEnding});
+        doc.lines.push_back({entry, doc.defaultEnding});
+        return Save(file, doc);
+    }
+    if (auto line = FindKey(doc, *range, key)) {
+        // Keep the spelling of the stored key name.
+        const QString stored = SplitKey(doc.lines[*line].text).first;
+        doc.lines[*line].text = stored + u'=' + value;
+        return Save(file, doc);
+    }
+    // Insert after the last non-blank line of the section.
+    size_t insertAt = range->second;
+    while (insertAt > range->first + 1 && doc.lines[insertAt - 1].text.trimmed().isEmpty()) {
+        --insertAt;
+    }
+    if (insertAt == doc.lines.size()) {
+        TerminateLastLine(doc);
+    } else if (doc.lines[insertAt - 1].ending.isEmpty()) {
+        doc.lines[insertAt - 1].ending = doc.defaultEnding;
+    }
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                     Line{entry, doc.defaultEnding});
+    return Save(file, doc);
+}
+
+bool WriteProfileInt(const QString& file, const QString& section, const QString& key, int value) {
+    return WriteProfileString(file, section, key, QString::number(value));
+}
+
+bool DeleteProfileKey(const QString& file, const QString& section, const QString& key) {
+    std::lock_guard lock(g_writeMutex);
+    auto doc = Load(file);
+    if (!doc) {
+        return true;
+    }
+    auto range = FindSection(*doc, section);
+    if (!range) {
+        return true;
+    }
+    auto line = FindKey(*doc, *range, key);
+    if (!line) {
+        return true;
+    }
+    doc->lines.erase(doc->lines.begin() + static_cast<std::ptrdiff_t>(*line));
+    return Save(file, *doc);
+}
+
+bool DeleteProfileSection(const QString& file, const QString& section) {
+    std::lock_guard lock(g_writeMutex);
+    auto doc = Load(file);
+    if (!doc) {
+        return true;
+    }
+    auto range = FindSection(*doc, section);
+    if (!range) {
+        return true;
+    }
+    doc->lines.erase(doc->lines.begin() + static_cast<std::ptrdiff_t>(range->first),
+                     doc->lines.begin() + static_cast<std::ptrdiff_t>(range->second));
+    return Save(file, *doc);
+}
+
+}  // namespace vobi

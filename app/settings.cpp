@@ -1,0 +1,66 @@
+#include "app/settings.h"
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+namespace vobi {
+namespace {
+
+const QString kWindow = QStringLiteral("window");
+const QString kStudy = QStringLiteral("study");
+const QString kWrite = QStringLiteral("write");
+
+}  // namespace
+
+AppSettings& Settings() {
+    static AppSettings settings;
+    return settings;
+}
+
+void LoadAppSettings(AppSettings& s) {
+    s.configPath = DataPath(QStringLiteral("config.ini"));
+    const QString& f = s.configPath;
+    auto flag = [&f](const QString& section, const char* key, int def) {
+        return GetProfileInt(f, section, QLatin1String(key), def) != 0;
+    };
+    auto number = [&f](const QString& section, const char* key, int def) {
+        return GetProfileInt(f, section, QLatin1String(key), def);
+    };
+    s.canUpdate = flag(kWindow, "CanUpdate", 1);
+    s.plan = flag(kWindow, "Plan", 0);
+    s.autoStart = flag(kWindow, "AutoStart", 0);
+    s.autoLogin = flag(kWindow, "AutoLogin", 0);
+    s.keepPassword = flag(kWindow, "KeepPassword", 0);
+    s.hardWordMigrated = flag(kWindow, "MWChange", 0);
+    s.studyMode = number(kStudy, "Mode", 0);
+    s.play = number(kStudy, "Play", 1);
+    s.testTime = number(kWrite, "time", 0);
+    if (s.testTime == 0) {
+        s.testTime = 20;
+        WriteProfileInt(f, kWrite, QStringLiteral("time"), 20);
+    }
+    s.testCount = number(kWrite, "num", 0);
+    if (s.testCount == 0) {
+        s.testCount = 20;
+        WriteProfileInt(f, kWrite, QStringLiteral("num"), 20);
+    }
+    s.shortCut = number(kWindow, "ShortCut", 1);
+    s.exitStyle = number(kWindow, "ExitStyle", 0);
+    s.showExit = number(kWindow, "ShowExit", 0);
+    if (s.showExit == 0) {
+        WriteProfileInt(f, kWindow, QStringLiteral("ShowExit"), 0);
+    }
+    s.userUpdate = flag(kWindow, "UserUpdate", 0);
+    s.userName = GetProfileString(f, QStringLiteral("Login"), QStringLiteral("Name"));
+    s.chosenOnce = flag(kWindow, "ChsBook", 0);
+}
+
+bool WriteSettingInt(const QString& section, const QString& key, int value) {
+    QString path = Settings().configPath;
+    if (path.isEmpty()) {
+        path = DataPath(QStringLiteral("config.ini"));
+    }
+    return WriteProfileInt(path, section, key, value);
+}
+
+}  // namespace vobi

@@ -1,9 +1,12 @@
 #include "platform/format.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vobi {
 namespace {
+
+constexpr int kMaxWidth = 1000;
 
 struct Spec {
     bool left = false;
@@ -140,15 +143,16 @@ QString FormatPrintf(const QString& format, std::initializer_list<FormatArg> arg
                 break;
             }
         }
-        while (i < n && format[i].isDigit() && spec.width < 1000) {
-            spec.width = spec.width * 10 + format[i].digitValue();
+        // Widths and precisions are capped so a hostile template cannot ask for gigabytes.
+        while (i < n && format[i].isDigit()) {
+            spec.width = std::min(spec.width * 10 + format[i].digitValue(), kMaxWidth);
             ++i;
         }
         if (i < n && format[i] == u'.') {
             ++i;
             spec.precision = 0;
-            while (i < n && format[i].isDigit() && spec.precision < 1000) {
-                spec.precision = spec.precision * 10 + format[i].digitValue();
+            while (i < n && format[i].isDigit()) {
+                spec.precision = std::min(spec.precision * 10 + format[i].digitValue(), kMaxWidth);
                 ++i;
             }
         }

@@ -1,0 +1,145 @@
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/single_instance.h"
+#include "platform/trace.h"
+#include "tests/support/temp_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace vobi {
+namespace {
+
+TEST(Paths, HelpersJoinFoldersAndNames) {
+    test::TempAppFolders folders;
+    EXPECT_EQ(ApplicationFolder(), folders.appDir());
+    EXPECT_EQ(AppDataFolder(), folders.dataDir());
+    EXPECT_EQ(AppPath("language.ini"), folders.appDir() + "/language.ini");
+    EXPECT_EQ(UserDataPath("User\\tom\\count.dll"), folders.dataDir() + "/User/tom/count.dll");
+    EXPECT_EQ(BookPath(""), folders.appDir() + "/book//");
+    EXPECT_EQ(BookPath("catalog.db"), folders.appDir() + "/book//catalog.db");
+    EXPECT_EQ(SkinPath("default.skin"), folders.appDir() + "/skin/default.skin");
+    EXPECT_TRUE(folders.root().path().contains(' '));  // every consumer copes with blanks
+}
+
+TEST(Paths, DataFolderFollowsTheAppPathValue) {
+    test::TempAppFolders folders;
+    EXPECT_FALSE(UseAppDataFolder());
+    EXPECT_EQ(DataPath("config.ini"), folders.appDir() + "/config.ini");
+
+    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
+                                          "%AppData%\\LantorVobi");
+    InitAppFolders({folders.appDir(), folders.dataDir()});
+    EXPECT_TRUE(UseAppDataFolder());
+    EXPECT_EQ(DataPath("config.ini"), folders.dataDir() + "/config.ini");
+
+    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser, "Software\\Vobi", "AppPath",
+                                          "C:\\Program Files\\Vobi");
+    InitAppFolders({folders.appDir(), folders.dataDir()});
+    EXPECT_FALSE(UseAppDataFolder());
+}
+
+TEST(Paths, OptionsComeFromCommandLineThenEnvironment) {
+    qputenv("VOBI_APP_DIR", "/env/app");
+    qputenv("VOBI_DATA_DIR", "/env/data");
+    FolderOptions env = FolderOptionsFromCommandLine({"vobi"});
+    EXPECT_EQ(env.appDir, "/env/app");
+    EXPECT_EQ(env.dataDir, "/env/data");
+    FolderOptions cli =
+        FolderOptionsFromCommandLine({"vobi", "--app-dir", "/a b/app", "--data-dir=/d"});
+    EXPECT_EQ(cli.appDir, "/a b/app");
+    EXPECT_EQ(cli.dataDir, "/d");
+    qunsetenv("VOBI_APP_DIR");
+    qunsetenv("VOBI_DATA_DIR");
+}
+
+TEST(Registry, KeepsTypedValuesWithRegistryNameRules) {
+    test::TempFolder dir;
+    RegistryStore reg(dir.file("registry.ini"));
+    const auto hkcu = RegistryRoot::CurrentUser;
+    ASSERT_TRUE(reg.WriteString(hkcu, "Software\\Vobi", "UserName", "小明 = [x]; \r\n "));
+    ASSERT_TRUE(reg.WriteDword(hkcu, "Software\\Vobi", "UpdateDay", 31));
+    ASSERT_TRUE(reg.WriteBinary(hkcu, "Software\\Vobi\\mobile", "", QByteArray("\0\1\2", 3)));
+
+    EXPECT_EQ(reg.ReadString(hkcu, "SOFTWARE\\VOBI", "username"), "小明 = [x]; \r\n ");
+    EXPECT_EQ(reg.ReadDword(hkcu, "software\\vobi", "UpdateDay"), 31u);
+    EXPECT_EQ(reg.ReadBinary(hkcu, "Software\\Vobi\\Mobile", ""), QByteArray("\0\1\2", 3));
+    EXPECT_FALSE(reg.ReadDword(hkcu, "Software\\Vobi", "UserName"));  // wrong type
+    EXPECT_FALSE(reg.ReadString(RegistryRoot::LocalMachine, "Software\\Vobi", "UserName"));
+
+    ASSERT_TRUE(reg.DeleteValue(hkcu, "Software\\Vobi", "UpdateDay"));
+    EXPECT_FALSE(reg.ReadDword(hkcu, "Software\\Vobi", "UpdateDay"));
+    ASSERT_TRUE(reg.DeleteKey(hkcu, "Software\\Vobi"));
+    EXPECT_FALSE(reg.ReadString(hkcu, "Software\\Vobi", "UserName"));
+    EXPECT_TRUE(reg.ReadBinary(hkcu, "Software\\Vobi\\mobile", ""));  // subkey stays
+}
+
+TEST(Log, AppendLogWritesBoundedTimeStampedLines) {
+    test::TempFolder dir;
+    SetLogFile(dir.file("ftlog.log"));
+    AppendLog(QStringLiteral("download image except."));
+    AppendLog(QStringLiteral("Type=%d File=%s Line=%d"), 3, "a.cpp", 40);
+    AppendLog(QString(600, QChar(u'中')));  // two bytes each in GBK
+    SetLogFile({});
+
+    const QList<QByteArray> lines = dir.read("ftlog.log").split('\n');
+    ASSERT_EQ(lines.size(), 4);  // three lines and the empty tail
+    EXPECT_TRUE(QByteArray(lines[0]).mid(8).startsWith("-download image except.\r"));
+    EXPECT_TRUE(lines[0].at(2) == ':' && lines[0].at(5) == ':');
+    EXPECT_TRUE(lines[1].endsWith("-Type=3 File=a.cpp Line=40\r"));
+    EXPECT_LE(lines[2].size() + 1, 528);
+    EXPECT_EQ((lines[2].size() - 10) % 2, 0);  // no character cut in half
+}
+
+TEST(Log, AppendErrorLineCutsAt256BytesAndFailsSilently) {
+    test::TempFolder dir;
+    ASSERT_TRUE(AppendErrorLine(dir.file("Error.txt"), QStringLiteral("加入单词错误信息%s"), "x"));
+    ASSERT_TRUE(AppendErrorLine(dir.file("Error.txt"), QString(300, u'a')));
+    const QList<QByteArray> lines = dir.read("Error.txt").split('\n');
+    EXPECT_EQ(lines[0], ToAnsi(QStringLiteral("加入单词错误信息x")) + "\r");
+    EXPECT_EQ(lines[1].size() + 1, 256);
+    EXPECT_FALSE(AppendErrorLine(dir.file("no/such/folder/Error.txt"), QStringLiteral("x")));
+}
+
+TEST(SingleInstance, SecondCopyAsksTheFirstToShow) {
+    test::TempFolder dir;
+    SingleInstance first("_KAPO_VOBI_RUN_MUTEX_", dir.path());
+    ASSERT_TRUE(first.TryAcquire());
+    int shows = 0;
+    QObject::connect(&first, &SingleInstance::showRequested, [&shows] { ++shows; });
+
+    // The second copy must be another process: a lock file is shared within one.
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOBI_TEST_LOCK_DIR", dir.path());
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=SingleInstance.SecondCopyHelper"});
+    QElapsedTimer timer;
+    timer.start();
+    while (second.state() != QProcess::NotRunning && timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_EQ(shows, 1);
+}
+
+TEST(SingleInstance, SecondCopyHelper) {
+    const QString folder = qEnvironmentVariable("VOBI_TEST_LOCK_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "only run by SecondCopyAsksTheFirstToShow";
+    }
+    SingleInstance second("_KAPO_VOBI_RUN_MUTEX_", folder);
+    EXPECT_FALSE(second.TryAcquire());
+    EXPECT_TRUE(second.RequestShow());
+}
+
+}  // namespace
+}  // namespace vobi

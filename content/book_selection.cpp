@@ -1,0 +1,245 @@
+#include "content/book_selection.h"
+
+#include "content/content_db.h"
+#include "content/db_text.h"
+#include "content/user_folder.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/trace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace vobi {
+namespace {
+
+const QString kBook = QStringLiteral("book");
+const QString kDefault = QStringLiteral("default");
+constexpr qsizetype kMaxDefaultText = 259;
+
+QString VisitorCountFile() {
+    return UserDataPath(QStringLiteral("count.dll"));
+}
+
+QString MirrorCountFile() {
+    return DataPath(QStringLiteral("count.dll"));
+}
+
+// Control characters of a name are shown as "?" in trace lines.
+QString Printable(const QString& text) {
+    QString out = text.left(64);
+    for (QChar& c : out) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            c = u'?';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+BookSelection& Selection() {
+    static BookSelection selection;
+    return selection;
+}
+
+void LoadBookSelection(bool loggedIn, const QString& userName) {
+    Selection().LoadBookSelection(loggedIn, userName);
+}
+
+void BookSelection::LoadBookSelection(bool loggedIn, const QString& user) {
+    userName = user;
+    defaultsPath = BookPath(QStringLiteral("book.ini"));
+    volumePosition = 0;  // a position computed for the previous user's book means nothing here
+
+    const QString userCountFile = loggedIn ? UserCountFilePath(user) : QString();
+    if (loggedIn && userCountFile.isEmpty()) {
+        DebugTrace(QStringLiteral("user name \"%s\" cannot be a folder name; the visitor's "
+                                  "count file is used"),
+                   Printable(user));
+    }
+    if (!userCountFile.isEmpty()) {
+        countPath = userCountFile;
+        if (!QFileInfo::exists(countPath)) {
+            QDir().mkpath(QFileInfo(countPath).absolutePath());
+        }
+        if (HasChosenBook()) {
+            ReloadBookSelection();
+            SaveBookSelectionMirror();
+        } else {
+            ReadDefaults();
+            SaveBookSelection();
+        }
+    } else {
+        countPath = VisitorCountFile();
+        ApplyDefaultSelection();
+    }
+    ReloadBookSelection();
+    SetBookFolder(BookPath(QString()));
+}
+
+void BookSelection::ReadDefaults() {
+    bookId = GetProfileInt(defaultsPath, kDefault, QStringLiteral("choose"), 0);
+    seriesName =
+        GetProfileString(defaultsPath, kDefault, QStringLiteral("InfoName")).left(kMaxDefaultText);
+    bookName =
+        GetProfileString(defaultsPath, kDefault, QStringLiteral("Name")).left(kMaxDefaultText);
+    volumeName = GetProfileString(defaultsPath, kDefault, QStringLiteral("CurriculumName"))
+                     .left(kMaxDefaultText);
+    unitNumber = GetProfileInt(defaultsPath, kDefault, QStringLiteral("Curriculum"), 1);
+}
+
+void BookSelection::ApplyDefaultSelection() {
+    if (HasChosenBook()) {
+        return;
+    }
+    ReadDefaults();
+    SaveBookSelection();
+    ReloadBookSelection();
+}
+
+int BookSelection::ReadChosenBookId() {
+    bookId = GetProfileInt(countPath, kBook, QStringLiteral("choose"), 0);
+    return bookId;
+}
+
+int BookSelection::ReadUnitNumber() {
+    unitNumber = GetProfileInt(countPath, kBook, QStringLiteral("Curriculum"), 1);
+    return unitNumber;
+}
+
+QString BookSelection::ReadSeriesName() {
+    seriesName = UnescapeDbText(GetProfileString(countPath, kBook, QStringLiteral("InfoName")));
+    return seriesName;
+}
+
+QString BookSelection::ReadBookName() {
+    bookName = UnescapeDbText(GetProfileString(countPath, kBook, QStringLiteral("Name")));
+    return bookName;
+}
+
+QString BookSelection::ReadVolumeName() {
+    volumeName =
+        UnescapeDbText(GetProfileString(countPath, kBook, QStringLiteral("CurriculumName")));
+    return volumeName;
+}
+
+bool BookSelection::HasChosenBook() const {
+    return GetProfileInt(countPath, kBook, QStringLiteral("choose"), 0) != 0;
+}
+
+void BookSelection::ReloadBookSelection() {
+    ReadSeriesName();
+    ReadBookName();
+    ReadVolumeName();
+    ReadChosenBookId();
+    ReadUnitNumber();
+}
+
+void BookSelection::SaveBookSelection() {
+    const auto writeText = [this](const QString& key, const QString& value) {
+        if (!value.isEmpty()) {
+            WriteProfileString(countPath, kBook, key, EscapeDbText(value));
+        }
+    };
+    writeText(QStringLiteral("InfoName"), seriesName);
+    writeText(QStringLiteral("Name"), bookName);
+    writeText(QStringLiteral("CurriculumName"), volumeName);
+    if (bookId != 0) {
+        WriteProfileString(countPath, kBook, QStringLiteral("choose"),
+                           EscapeDbText(QString::number(bookId)));
+    }
+    if (unitNumber != 0) {
+        WriteProfileInt(countPath, kBook, QStringLiteral("Curriculum"), unitNumber);
+    }
+    WriteProfileInt(countPath, kBook, QStringLiteral("CurriculumNameID"),
+                    volumePosition < 0 ? 0 : volumePosition);
+}
+
+void BookSelection::SaveBookSelectionMirror() {
+    const QString own = countPath;
+    countPath = MirrorCountFile();
+    SaveBookSelection();
+    countPath = own;
+}
+
+void BookSelection::WriteUnitNumber() {
+    if (unitNumber != 0) {
+        WriteProfileInt(countPath, kBook, QStringLiteral("Curriculum"), unitNumber);
+    }
+}
+
+int BookSelection::FindVolumePosition() {
+    CatalogDatabase catalog;
+    QStringList series;
+    if (!catalog.ListCatalogs(series)) {
+        return volumePosition;
+    }
+    QStringList books;
+    if (!catalog.ListBooks(series.first(), books)) {
+        return volumePosition;
+    }
+    QStringList volumes;
+    BookDatabase::ForBook(bookId).ListVolumes(volumes);
+    const QString current = ReadVolumeName();
+    const qsizetype index = volumes.indexOf(current);
+    if (index >= 0) {
+        volumePosition = static_cast<int>(index) + 1;
+    }
+    return volumePosition;
+}
+
+void BookSelection::WriteSyncTime(const QString& time) {
+    WriteProfileString(countPath, kBook, QStringLiteral("Time"), time);
+}
+
+QString BookSelection::ReadSyncTime() const {
+    return GetProfileString(countPath, kBook, QStringLiteral("Time"));
+}
+
+bool BookSelection::ReadCanUpload() const {
+    return GetProfileInt(countPath, kBook, QStringLiteral("CanUpData"), 0) != 0;
+}
+
+void BookSelection::WriteCanUpload(bool flag) {
+    WriteProfileInt(countPath, kBook, QStringLiteral("CanUpData"), flag ? 1 : 0);
+}
+
+QString BookSelection::UnitSection() const {
+    return QString::number(bookId) + u'-' + volumeName + u'-' + QString::number(unitNumber);
+}
+
+int BookSelection::ReadStudiedCount() const {
+    return GetProfileInt(countPath, UnitSection(), QStringLiteral("stadynum"), 0);
+}
+
+void BookSelection::WriteStudiedCount(int count) {
+    const QString section = UnitSection();
+    const int base = GetProfileInt(countPath, section, QStringLiteral("lastallnum"), 0);
+    WriteProfileInt(countPath, section, QStringLiteral("stadynum"), count);
+    WriteProfileInt(countPath, section, QStringLiteral("todaynum"),
+                    static_cast<int>(static_cast<qint64>(count) - base));
+}
+
+void BookSelection::ResetUnitCounters() {
+    const QString section = UnitSection();
+    for (const char* key : {"lastnum", "lastallnum", "todaynum", "stadynum"}) {
+        WriteProfileInt(countPath, section, QLatin1String(key), 0);
+    }
+}
+
+void BookSelection::ResetUnitProgress() {
+    ResetUnitCounters();
+    WriteCanUpload(true);
+}
+
+bool BookSelection::IsDownloaded(const QString& first, const QString& second) const {
+    const QString file = UserDownFilePath(userName);
+    if (file.isEmpty()) {
+        return false;
+    }
+    return GetProfileInt(file, QStringLiteral("Down"), first + u'-' + second, 0) != 0;
+}
+
+}  // namespace vobi

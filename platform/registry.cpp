@@ -2,6 +2,8 @@
 
 #include "platform/profile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <mutex>
@@ -83,6 +85,7 @@ bool RegistryStore::WriteRaw(RegistryRoot root, const QString& key, const QStrin
     if (file.isEmpty() || key.contains(u']')) {
         return false;
     }
+    QDir().mkpath(QFileInfo(file).absolutePath());
     return WriteProfileString(file, SectionFor(root, key), KeyFor(name), encoded);
 }
 

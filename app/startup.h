@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vobi {
+
+// What the login window returns.
+enum LoginResult { kLoginClosed = 0, kLoginLoggedIn = 1, kLoginVisitor = 3 };
+
+// The steps of start-up that belong to other subsystems. Start-up calls them in its fixed
+// order; a subsystem that is not part of this build leaves its step doing nothing (the
+// default implementations below), and start-up goes on as the program would without it.
+class StartupServices {
+public:
+    virtual ~StartupServices() = default;
+
+    // Updater: start the daily check unless its thread is still running.
+    virtual void StartDailyUpdateCheck() {}
+    // Updater gate: an installer was downloaded and is waiting ([main] "HasNewInstaller").
+    virtual bool InstallerPending() { return false; }
+    // Offers the waiting installer; true when it was started (start-up then ends).
+    virtual bool OfferInstaller() { return false; }
+
+    // The movie player's files are installed.
+    virtual bool FlashPlayerInstalled() { return true; }
+    // Runs the player's installation dialog and waits for it; the outcome does not matter.
+    virtual void InstallFlashPlayer() {}
+
+    // Gives the UI library the skin package.
+    virtual void SetSkinPackage(const QString& /*path*/) {}
+
+    // Shows the login window modally. Without a login window the program goes on as a
+    // visitor. `userName` receives the name entered when the result is kLoginLoggedIn.
+    virtual int RunLogin(QString& /*userName*/) { return kLoginVisitor; }
+
+    // Loads the user's hard-word book.
+    virtual void LoadHardWordBook() {}
+
+    // Creates and shows the main window; false when this build has none.
+    virtual bool CreateMainWindow() { return false; }
+    // Shows and raises the main window after a second start asked for it.
+    virtual void ShowMainWindow() {}
+
+    // The address that "/sethomepage" writes as the browsers' start page ("" when none).
+    virtual QString PromotedStartPage() { return {}; }
+
+    // Shows a blocking error box before any window exists.
+    virtual void ShowStartupError(const QString& caption, const QString& text);
+};
+
+// The entry point: folders, settings, "/sethomepage", then RunApplication. Returns the
+// process exit code (0).
+int VobiMain(const QStringList& arguments, StartupServices& services);
+
+// The run sequence after the settings are loaded: single instance, skin check, updater
+// gate, player check, login, book selection, dictionary paths, hard-word book, main
+// window, event loop. Returns 0 in every case.
+int RunApplication(StartupServices& services);
+
+// Copies every file below the installation's appdata/ folder into the application-data
+// folder where it is missing there; never overwrites. Returns the number of files copied.
+int SeedAppDataFolder();
+
+}  // namespace vobi

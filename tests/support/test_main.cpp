@@ -1,26 +1,41 @@
-// Shared main of the test executables: a QApplication on the offscreen platform and
-// private HOME/XDG folders (ctest sets them; they are created here when missing).
+// Shared main of the test executables: private HOME and XDG folders below the build tree,
+// then a QApplication on the offscreen platform.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+namespace {
+
+void SetFolder(const char* variable, const QString& path) {
+    QDir().mkpath(path);
+    qputenv(variable, QFile::encodeName(path));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString path = qEnvironmentVariable(var);
-        if (!path.isEmpty()) {
-            QDir().mkpath(path);
-        }
-    }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    const QString home =
+        QStringLiteral(VOBI_TEST_HOME_ROOT "/") + QFileInfo(QFile::decodeName(argv[0])).fileName();
+    SetFolder("HOME", home);
+    SetFolder("XDG_DATA_HOME", home + QStringLiteral("/data"));
+    SetFolder("XDG_CONFIG_HOME", home + QStringLiteral("/config"));
+    SetFolder("XDG_CACHE_HOME", home + QStringLiteral("/cache"));
+    SetFolder("XDG_RUNTIME_DIR", home + QStringLiteral("/run"));
+    QFile::setPermissions(home + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("VOBI_SOURCE_DIR", VOBI_TEST_SOURCE_DIR);
+    qputenv("VOBI_BINARY_DIR", VOBI_TEST_BINARY_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The web engine refuses to start as root with its sandbox on; tests only.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QWebEngineView;
+class QWebEnginePage;
+
+namespace vobi {
+
+// The folder of the installed movie player files (the player's JavaScript and WebAssembly):
+// "ruffle" next to the executable, else "ruffle" in the application folder.
+QString MoviePlayerFolder();
+// The player is installed: its entry script is present.
+bool MoviePlayerInstalled();
+
+// Plays SWF movies (lessons, the game) in an embedded web view that runs the movie player.
+// The view is created with the first movie. When the player files are missing or the
+// engine cannot start, the control stays empty and every call is skipped.
+class FlashPlayerControl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FlashPlayerControl(QWidget* parent = nullptr);
+    ~FlashPlayerControl() override;
+
+    // Loads and starts a movie from a local file; an empty path clears the player.
+    void SetMovie(const QString& path);
+    QString Movie() const { return movie_; }
+    // Movies are made to stop on their last frame; looping cannot be switched on.
+    void SetLoop(bool loop) { loop_ = loop; }
+    // "true" allows the movie to go full screen.
+    void SetAllowFullScreen(const QString& value);
+    // 0xAARRGGBB; the alpha byte is ignored. Until it is set, a movie shows its own colour.
+    void SetBackgroundColor(uint32_t argb);
+    // Stops the movie and hides the player's own play button.
+    void Stop();
+    // Loads the empty movie DataFolder()/empty.swf, or clears the player when it is missing.
+    void LoadEmptyMovie();
+
+    bool IsAvailable() const;
+    QWebEngineView* View() const { return view_; }
+
+signals:
+    // The movie was handed to the player (true) or could not be loaded (false).
+    void movieLoaded(bool ok);
+
+private:
+    bool EnsureView();
+    void Apply();
+
+    QWebEngineView* view_ = nullptr;  // child widget, created lazily
+    QWebEnginePage* page_ = nullptr;
+    bool pageReady_ = false;
+    QString movie_;
+    bool loop_ = false;
+    bool allowFullScreen_ = false;
+    QString background_;  // "#rrggbb", or empty for the movie's own colour
+};
+
+}  // namespace vobi

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEngineView;
+
+namespace vobi {
+
+class BrowserPage;
+
+// One element of a click's path, from the clicked element up to the document.
+struct ClickedElement {
+    QString tag;  // upper case, e.g. "A", "P"
+    QString id;
+    QString name;  // the "name" attribute
+};
+
+// A rule applied by the page itself while the click happens: the first element of the path
+// with this tag (and, when given, this name attribute) cancels the click.
+struct ClickCancelRule {
+    QString tag;
+    QString name;
+};
+
+// What a hosting page learns from the browser. Every call happens on the UI thread.
+class WebEventHandler {
+public:
+    virtual ~WebEventHandler() = default;
+    // Before a navigation of the top-level document or a frame; true cancels it.
+    virtual bool BeforeNavigate(const QUrl& url, bool topLevel) = 0;
+    virtual void DocumentComplete(const QUrl& url, bool topLevel) = 0;
+    virtual void NavigateError(const QUrl& url, bool topLevel) = 0;
+    // A click in the document, after the page applied its cancel rules.
+    virtual void Clicked(const QList<ClickedElement>& path, bool cancelled) = 0;
+};
+
+// The embedded web browser: a native web view created the first time a page is shown, so
+// start-up does not pay for the engine. Until then, and when the engine cannot start, the
+// control is empty and every call is skipped.
+class WebBrowserControl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WebBrowserControl(QWidget* parent = nullptr);
+    ~WebBrowserControl() override;
+
+    void Navigate(const QString& address);
+    QString LocationUrl() const;
+    void Refresh();
+    // Silent: script dialogs (alert, confirm, prompt) are not shown.
+    void SetSilent(bool silent);
+    bool IsSilent() const { return silent_; }
+    void SetEventHandler(WebEventHandler* handler);
+    void SetClickCancelRules(const QList<ClickCancelRule>& rules);
+
+    // Calls the page's script function `name` with text arguments. The arguments are passed
+    // as JSON strings, never pasted into the script. `done` receives whether the function
+    // existed and returned without throwing, and its result as text.
+    void CallScript(const QString& name, const QStringList& arguments,
+                    std::function<void(bool ok, const QString& result)> done = {});
+
+    // The engine's view, or nullptr before the first navigation.
+    QWebEngineView* View() const { return view_; }
+
+    // The script run for CallScript (exposed for tests of the quoting).
+    static QString ScriptCall(const QString& name, const QStringList& arguments);
+
+signals:
+    void loadFinished(bool ok);
+
+private:
+    bool EnsureView();
+    void InstallClickRules();
+
+    QWebEngineView* view_ = nullptr;  // child widget, created lazily
+    BrowserPage* page_ = nullptr;
+    WebEventHandler* handler_ = nullptr;
+    QList<ClickCancelRule> rules_;
+    bool silent_ = false;
+    QString token_;
+};
+
+}  // namespace vobi

@@ -215,6 +215,11 @@ void LoadBooks(const QString& folder, ContentSource* source) {
                                    "is a plain identifier other than root"));
             }
             CheckChinese(f[0], name, line.number, QStringLiteral("series name"));
+            // The series name is looked up as a plain SQL literal.
+            if (f[0].contains(u'\'')) {
+                throw SourceError(name, line.number,
+                                  QStringLiteral("the series name must not hold an apostrophe"));
+            }
             source->seriesName = f[0];
             source->seriesTable = f[1];
         } else if (keyword == u"hardword") {

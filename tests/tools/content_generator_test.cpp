@@ -279,10 +279,13 @@ TEST_F(ContentGenerator, RunsAreDeterministicAndReplaceOldContent) {
     test::TempFolder other;
     QDir().mkpath(other.file(QStringLiteral("app/book")));
     other.write(QStringLiteral("app/book/stale.db"), "old");
-    ASSERT_EQ(RunGenerator({QStringLiteral("--out"), other.path(), QStringLiteral("--skin"),
-                            other.file(QStringLiteral("none.skin"))})
-                  .exitCode,
-              0);
+    const RunResult result =
+        RunGenerator({QStringLiteral("--out"), other.path(), QStringLiteral("--skin"),
+                      other.file(QStringLiteral("none.skin"))});
+    ASSERT_EQ(result.exitCode, 0);
+    // A missing skin package is only noted.
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("none.skin"))) << result.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(other.file(QStringLiteral("app/skin/default.skin"))));
     EXPECT_FALSE(QFile::exists(other.file(QStringLiteral("app/book/stale.db"))));
     EXPECT_EQ(DumpDatabases(other.file(QStringLiteral("app/book"))),
               DumpDatabases(Book(QString())));

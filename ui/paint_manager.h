@@ -1,0 +1,170 @@
+#pragma once
+
+// CPaintManagerUI: one per window. Owns the control tree, paints it into the window's
+// Qt widget, routes mouse and keys to controls, sends notifications to the window's
+// notifiers, and holds the window's fonts, class defaults and named styles.
+
+#include "ui/formatted_text.h"
+#include "ui/image_desc.h"
+#include "ui/ui_defs.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QLineEdit;
+
+namespace vobi {
+
+class CControlUI;
+
+// Fonts: "宋体", "微软雅黑" and other Chinese system names map to Noto Sans CJK SC; every
+// font lists the child-friendly Latin face (Andika, with IPA) first so English words and
+// phonetics use it and Chinese falls through to Noto Sans CJK SC.
+QFont MakeUiFont(const QString& family, int pixelSize, bool bold = false, bool italic = false,
+                 bool underline = false);
+// Fonts defined with shared="true" in any layout, and the default font of windows that
+// define none.
+void SetSharedFont(int id, const QFont& font);
+QFont DefaultUiFont();
+
+class CPaintManagerUI {
+public:
+    CPaintManagerUI();
+    ~CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+    // The widget this manager paints into (not owned).
+    void Init(QWidget* host);
+    QWidget* GetHostWidget() const { return host_; }
+    qreal DevicePixelRatio() const;
+
+    // The control tree (owned).
+    void AttachRoot(CControlUI* root);
+    CControlUI* GetRoot() const { return root_; }
+
+    // Look-up by name: the first control with that name in the order they were added.
+    CControlUI* FindControl(const QString& name) const;
+    std::vector<CControlUI*> FindControls(const QString& name) const;
+    CControlUI* FindControlAt(const QPoint& pt) const;
+    bool IsAlive(const CControlUI* control) const { return alive_.contains(control); }
+
+    // Window description from the layout.
+    QSize GetInitSize() const { return initSize_; }
+    void SetInitSize(QSize s) { initSize_ = s; }
+    QSize GetMinInfo() const { return minInfo_; }
+    void SetMinInfo(QSize s) { minInfo_ = s; }
+    QSize GetMaxInfo() const { return maxInfo_; }
+    void SetMaxInfo(QSize s) { maxInfo_ = s; }
+    // Caption area: l,t = offsets from the top-left; r,b = the bottom is b pixels from the
+    // top (b <= 0: none); r is the right inset.
+    QRect GetCaptionRect() const { return caption_; }
+    void SetCaptionRect(const QRect& r) { caption_ = r; }
+    QMargins GetSizeBox() const { return sizeBox_; }
+    void SetSizeBox(const QMargins& m) { sizeBox_ = m; }
+    QSize GetRoundCorner() const { return roundCorner_; }
+    void SetRoundCorner(QSize s) { roundCorner_ = s; }
+
+    // Fonts by number.
+    void AddFont(int id, const QFont& font, bool isDefault);
+    QFont GetFont(int id) const;  // -1 or unknown: the default font
+    QFont GetDefaultFont() const;
+    // Class defaults ("Button" -> attribute list) and named styles (style="name").
+    void SetDefaultAttributeList(const QString& className, const QString& list);
+    QString GetDefaultAttributeList(const QString& className) const;
+    void SetStyle(const QString& name, const QString& list);
+    QString GetStyle(const QString& name) const;
+
+    // Notifications.
+    void AddNotifier(INotifyUI* notifier);
+    void RemoveNotifier(INotifyUI* notifier);
+    void SendNotify(TNotifyUI& msg, bool async = false);
+    void SendNotify(CControlUI* control, const QString& type, WPARAM wParam = 0, LPARAM lParam = 0,
+                    bool async = false);
+
+    // Focus and pointer state.
+    CControlUI* GetFocus() const { return focus_; }
+    void SetFocus(CControlUI* control);
+    CControlUI* GetHot() const { return hot_; }
+
+    // Layout and painting.
+    void NeedUpdate();
+    void Invalidate(const QRect& rect);
+    void Invalidate();
+    void UpdateLayout(bool force = false);  // lays the tree out when something changed
+    void Paint(QPainter& painter, const QRect& dirty);
+    bool DrawImage(QPainter& painter, const QRect& controlRect, const QString& desc);
+    QSize ImageSize(const QString& file);
+    const TextResources& TextResourcesFor(int controlFont);
+
+    // Input from the host widget. Return true when consumed.
+    void OnMousePress(const QPoint& pt, Qt::MouseButton button, int modifiers);
+    void OnMouseRelease(const QPoint& pt, Qt::MouseButton button, int modifiers);
+    void OnMouseDoubleClick(const QPoint& pt, Qt::MouseButton button, int modifiers);
+    void OnMouseMove(const QPoint& pt, int modifiers);
+    void OnMouseLeave();
+    void OnWheel(const QPoint& pt, int delta, int modifiers);
+    bool OnKeyDown(int key, int modifiers, const QString& text);
+    QString ToolTipAt(const QPoint& pt) const;
+    // A caption-area press that should move the window (no control took it).
+    bool IsCaptionPoint(const QPoint& pt) const;
+    int SizeBoxEdgesAt(const QPoint& pt) const;  // Qt::Edges
+
+    // Controls removed while an event is being handled are deleted afterwards.
+    void AddDelayedCleanup(CControlUI* control);
+    void RegisterControl(CControlUI* control);
+    void UnregisterControl(CControlUI* control);
+    void RenameControl(CControlUI* control, const QString& oldName);
+
+    // Native edit box shown over an edit control while it is edited.
+    void SetNativeEdit(QWidget* edit) { nativeEdit_ = edit; }
+    QWidget* GetNativeEdit() const { return nativeEdit_; }
+
+private:
+    void SetHot(CControlUI* control, const QPoint& pt);
+    void ReapObjects();
+
+    QPointer<QWidget> host_;
+    CControlUI* root_ = nullptr;
+    QHash<QString, std::vector<CControlUI*>> names_;
+    QSet<const CControlUI*> alive_;
+    std::vector<CControlUI*> delayed_;
+    bool reapQueued_ = false;
+    std::vector<INotifyUI*> notifiers_;
+    QHash<int, QFont> fonts_;
+    int defaultFontId_ = -1;
+    QHash<QString, QString> defaults_;
+    QHash<QString, QString> styles_;
+    QHash<QString, ImageDesc> parsedImages_;
+    TextResources textRes_;
+    int textResFont_ = -1;
+
+    QSize initSize_;
+    QSize minInfo_;
+    QSize maxInfo_;
+    QRect caption_;
+    QMargins sizeBox_;
+    QSize roundCorner_;
+
+    CControlUI* focus_ = nullptr;
+    CControlUI* hot_ = nullptr;
+    CControlUI* captured_ = nullptr;
+    QPoint lastMouse_;
+    bool needLayout_ = true;
+    bool inLayout_ = false;
+    QSize laidOutSize_;
+    QPointer<QWidget> nativeEdit_;
+    int eventDepth_ = 0;
+};
+
+}  // namespace vobi

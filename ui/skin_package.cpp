@@ -1,0 +1,319 @@
+#include "ui/skin_package.h"
+
+#include "platform/paths.h"
+#include "platform/trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <zip.h>
+
+namespace vobi {
+
+SkinPackage& SkinPackage::Instance() {
+    static SkinPackage package;
+    return package;
+}
+
+SkinPackage::SkinPackage() {
+    const QString env = qEnvironmentVariable("VOBI_SKIN_DIR");
+    if (!env.isEmpty()) {
+        overrideFolder_ = env;
+    }
+}
+
+SkinPackage::~SkinPackage() {
+    if (zip_) {
+        zip_close(static_cast<zip_t*>(zip_));
+    }
+}
+
+bool SkinPackage::Open(const QString& packagePath) {
+    QMutexLocker lock(&mutex_);
+    if (zip_) {
+        zip_close(static_cast<zip_t*>(zip_));
+        zip_ = nullptr;
+    }
+    images_.clear();
+    svgSources_.clear();
+    markup_.clear();
+    packagePath_ = packagePath;
+    packageFolder_ = QFileInfo(packagePath).absolutePath();
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(packagePath).constData(), ZIP_RDONLY, &error);
+    if (!z) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        DebugTrace(QStringLiteral("skin package %1 cannot be opened: %2")
+                       .arg(packagePath, QString::fromUtf8(zip_error_strerror(&ze))));
+        zip_error_fini(&ze);
+        return false;
+    }
+    zip_ = z;
+    return true;
+}
+
+void SkinPackage::SetOverrideFolder(const QString& folder) {
+    QMutexLocker lock(&mutex_);
+    overrideFolder_ = folder;
+    images_.clear();
+    svgSources_.clear();
+    markup_.clear();
+}
+
+QString SkinPackage::PackagePath() const {
+    QMutexLocker lock(&mutex_);
+    return packagePath_;
+}
+
+bool SkinPackage::IsOpen() const {
+    QMutexLocker lock(&mutex_);
+    return zip_ != nullptr;
+}
+
+QString SkinPackage::NormalName(const QString& name) const {
+    QString n = name;
+    n.replace(u'\\', u'/');
+    while (n.startsWith(u'/')) {
+        n.remove(0, 1);
+    }
+    if (n.isEmpty() || n.split(u'/').contains(QStringLiteral(".."))) {
+        return QString();
+    }
+    return n;
+}
+
+QByteArray SkinPackage::ReadFromZip(const QString& name, bool* found) {
+    *found = false;
+    if (!zip_) {
+        return {};
+    }
+    zip_t* z = static_cast<zip_t*>(zip_);
+    const QByteArray utf8 = name.toUtf8();
+    zip_int64_t index = zip_name_locate(z, utf8.constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        index = zip_name_locate(z, utf8.constData(), ZIP_FL_NOCASE);
+    }
+    if (index < 0) {
+        return {};
+    }
+    zip_stat_t st;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE) || st.size > 64u * 1024 * 1024) {
+        return {};
+    }
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
+    if (!f) {
+        return {};
+    }
+    QByteArray data(static_cast<qsizetype>(st.size), Qt::Uninitialized);
+    const zip_int64_t got = zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    if (got != static_cast<zip_int64_t>(st.size)) {
+        DebugTrace(QStringLiteral("skin package: %1 is damaged").arg(name));
+        return {};
+    }
+    *found = true;
+    return data;
+}
+
+QByteArray SkinPackage::ReadFile(const QString& name, bool* found) {
+    QMutexLocker lock(&mutex_);
+    bool dummy = false;
+    bool& ok = found ? *found : dummy;
+    ok = false;
+    const QString n = NormalName(name);
+    if (n.isEmpty()) {
+        return {};
+    }
+    if (!overrideFolder_.isEmpty()) {
+        QFile f(QDir(overrideFolder_).filePath(n));
+        if (f.open(QIODevice::ReadOnly)) {
+            ok = true;
+            return f.readAll();
+        }
+    }
+    QByteArray data = ReadFromZip(n, &ok);
+    if (ok) {
+        return data;
+    }
+    if (!packageFolder_.isEmpty()) {
+        QFile f(QDir(packageFolder_).filePath(n));
+        if (f.open(QIODevice::ReadOnly)) {
+            ok = true;
+            return f.readAll();
+        }
+    }
+    return {};
+}
+
+bool SkinPackage::Contains(const QString& name) {
+    bool found = false;
+    ReadFile(name, &found);
+    return found;
+}
+
+QString SkinPackage::SvgNameFor(const QString& name) {
+    if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        return name;
+    }
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".svg");
+}
+
+bool SkinPackage::IsSvg(const QString& name) {
+    if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        return Contains(name);
+    }
+    return !Contains(name) && Contains(SvgNameFor(name));
+}
+
+namespace {
+
+SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) {
+        return {};
+    }
+    if (size.isEmpty()) {
+        size = renderer.defaultSize();
+    }
+    if (size.isEmpty()) {
+        return {};
+    }
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p);
+    }
+    image.setDevicePixelRatio(dpr);
+    SkinImage out;
+    out.pixmap = QPixmap::fromImage(std::move(image));
+    out.size = size;
+    return out;
+}
+
+}  // namespace
+
+SkinImage SkinPackage::Image(const QString& name, qreal dpr, bool fullPath) {
+    if (dpr < 1) {
+        dpr = 1;
+    }
+    const QString key = QStringLiteral("%1|%2|%3").arg(name).arg(dpr).arg(fullPath);
+    {
+        QMutexLocker lock(&mutex_);
+        auto it = images_.find(key);
+        if (it != images_.end()) {
+            return *it;
+        }
+    }
+    SkinImage out;
+    if (fullPath) {
+        QImage img(ToLocalSeparators(name));
+        if (!img.isNull()) {
+            out.pixmap = QPixmap::fromImage(img);
+            out.size = img.size();
+        }
+    } else {
+        bool found = false;
+        QByteArray data;
+        const bool wantSvg = name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+        if (!wantSvg) {
+            // A sharper "@2x" picture when drawing at twice the size.
+            if (dpr > 1.5) {
+                const qsizetype dot = name.lastIndexOf(u'.');
+                if (dot > 0) {
+                    data = ReadFile(name.left(dot) + QStringLiteral("@2x") + name.mid(dot), &found);
+                    if (found) {
+                        QImage img = QImage::fromData(data);
+                        if (!img.isNull()) {
+                            img.setDevicePixelRatio(2);
+                            out.size = img.size() / 2;
+                            out.pixmap = QPixmap::fromImage(img);
+                        }
+                    }
+                }
+            }
+            if (out.isNull()) {
+                data = ReadFile(name, &found);
+                if (found) {
+                    QImage img = QImage::fromData(data);
+                    if (!img.isNull()) {
+                        out.size = img.size();
+                        out.pixmap = QPixmap::fromImage(img);
+                    }
+                }
+            }
+        }
+        if (out.isNull()) {
+            data = ReadFile(SvgNameFor(name), &found);
+            if (found) {
+                out = RenderSvg(data, QSize(), dpr);
+            }
+        }
+    }
+    if (out.isNull()) {
+        DebugTrace(QStringLiteral("skin picture %1 not found").arg(name));
+    }
+    QMutexLocker lock(&mutex_);
+    images_.insert(key, out);
+    return out;
+}
+
+SkinImage SkinPackage::SvgImageAt(const QString& name, QSize size, qreal dpr) {
+    if (dpr < 1) {
+        dpr = 1;
+    }
+    const QString key =
+        QStringLiteral("svg|%1|%2x%3|%4").arg(name).arg(size.width()).arg(size.height()).arg(dpr);
+    {
+        QMutexLocker lock(&mutex_);
+        auto it = images_.find(key);
+        if (it != images_.end()) {
+            return *it;
+        }
+    }
+    SkinImage out;
+    if (IsSvg(name)) {
+        bool found = false;
+        const QByteArray data = ReadFile(SvgNameFor(name), &found);
+        if (found) {
+            out = RenderSvg(data, size, dpr);
+        }
+    }
+    QMutexLocker lock(&mutex_);
+    if (images_.size() > 2000) {
+        images_.clear();  // sizes come and go while a window is resized
+    }
+    images_.insert(key, out);
+    return out;
+}
+
+QSize SkinPackage::ImageSize(const QString& name, bool fullPath) {
+    return Image(name, 1, fullPath).size;
+}
+
+std::shared_ptr<const MarkupNode> SkinPackage::CachedMarkup(const QString& name) {
+    QMutexLocker lock(&mutex_);
+    return markup_.value(name);
+}
+
+void SkinPackage::CacheMarkup(const QString& name, std::shared_ptr<const MarkupNode> node) {
+    QMutexLocker lock(&mutex_);
+    markup_.insert(name, std::move(node));
+}
+
+void SkinPackage::ClearCaches() {
+    QMutexLocker lock(&mutex_);
+    images_.clear();
+    svgSources_.clear();
+    markup_.clear();
+}
+
+}  // namespace vobi

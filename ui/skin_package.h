@@ -1,0 +1,84 @@
+#pragma once
+
+// Where layouts and pictures come from.
+//
+// Files are looked up by name ("dlg_message.xml", "btn_blue.svg") in this order:
+//   1. the override folder (VOBI_SKIN_DIR, or SetOverrideFolder) - for skin development;
+//   2. the skin package, a zip archive ("default.skin");
+//   3. the folder that holds the package (loose files next to it).
+// Names are relative; "\" is taken as "/"; names that climb out ("..") are refused.
+//
+// Pictures: "x.png" is read from a PNG file; when that is missing and "x.svg" exists, the
+// SVG is rendered instead, at the device pixel ratio asked for, so pictures stay crisp at a
+// ratio of 2. "restype='fullpath'" pictures are plain files anywhere.
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace vobi {
+
+struct MarkupNode;
+
+// A picture ready to draw: `pixmap` carries its device pixel ratio; `size` is logical.
+struct SkinImage {
+    QPixmap pixmap;
+    QSize size;
+    bool isNull() const { return pixmap.isNull(); }
+};
+
+class SkinPackage {
+public:
+    static SkinPackage& Instance();
+
+    // Opens the package; false (and a trace line) when it cannot be read. The folder that
+    // holds it is used for loose files either way. Clears all caches.
+    bool Open(const QString& packagePath);
+    void SetOverrideFolder(const QString& folder);
+    QString PackagePath() const;
+    bool IsOpen() const;
+
+    // The bytes of one file, or an empty array with *found = false.
+    QByteArray ReadFile(const QString& name, bool* found = nullptr);
+    bool Contains(const QString& name);
+
+    // A skin picture (cached by name and ratio). `fullPath`: name is a file path.
+    SkinImage Image(const QString& name, qreal dpr, bool fullPath = false);
+    // An SVG picture rendered at a given logical size (cached); null when `name` has no
+    // SVG source.
+    SkinImage SvgImageAt(const QString& name, QSize size, qreal dpr);
+    // Logical size of a picture without keeping more than needed.
+    QSize ImageSize(const QString& name, bool fullPath = false);
+    // True when the picture would be rendered from an SVG source.
+    bool IsSvg(const QString& name);
+
+    // Parsed layouts, shared by every builder (cleared by Open).
+    std::shared_ptr<const MarkupNode> CachedMarkup(const QString& name);
+    void CacheMarkup(const QString& name, std::shared_ptr<const MarkupNode> node);
+
+    void ClearCaches();
+    ~SkinPackage();
+
+private:
+    SkinPackage();
+    QString NormalName(const QString& name) const;
+    QByteArray ReadFromZip(const QString& name, bool* found);
+    QString SvgNameFor(const QString& name);
+
+    mutable QMutex mutex_;
+    QString packagePath_;
+    QString packageFolder_;
+    QString overrideFolder_;
+    void* zip_ = nullptr;  // zip_t*
+    QHash<QString, SkinImage> images_;
+    QHash<QString, QByteArray> svgSources_;
+    QHash<QString, std::shared_ptr<const MarkupNode>> markup_;
+};
+
+}  // namespace vobi

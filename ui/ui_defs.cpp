@@ -1,0 +1,80 @@
+#include "ui/ui_defs.h"
+
+#include <QStringList>
+
+namespace vobi {
+
+QColor ParseColor(const QString& value, const QColor& fallback) {
+    QString v = value.trimmed();
+    if (v.startsWith(u'#')) {
+        v = v.mid(1);
+    } else if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        v = v.mid(2);
+    } else {
+        return fallback;
+    }
+    bool ok = false;
+    const uint n = v.toUInt(&ok, 16);
+    if (!ok) {
+        return fallback;
+    }
+    if (v.size() == 6) {
+        return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | n));
+    }
+    if (v.size() == 8) {
+        return QColor::fromRgba(static_cast<QRgb>(n));  // AARRGGBB
+    }
+    if (v.size() == 3) {
+        return QColor(QLatin1Char('#') + v);
+    }
+    return fallback;
+}
+
+static bool ParseInts(const QString& value, int count, int* out) {
+    const QStringList parts = value.split(u',');
+    if (parts.size() != count) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        bool ok = false;
+        out[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QRect ParseRect(const QString& value, bool* ok) {
+    int v[4] = {0, 0, 0, 0};
+    const bool good = ParseInts(value, 4, v);
+    if (ok) {
+        *ok = good;
+    }
+    return good ? QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1)) : QRect();
+}
+
+QMargins ParseMargins(const QString& value, bool* ok) {
+    int v[4] = {0, 0, 0, 0};
+    const bool good = ParseInts(value, 4, v);
+    if (ok) {
+        *ok = good;
+    }
+    return good ? QMargins(v[0], v[1], v[2], v[3]) : QMargins();
+}
+
+QSize ParseSize(const QString& value, bool* ok) {
+    int v[2] = {0, 0};
+    const bool good = ParseInts(value, 2, v);
+    if (ok) {
+        *ok = good;
+    }
+    return good ? QSize(v[0], v[1]) : QSize();
+}
+
+bool ParseBool(const QString& value) {
+    const QString v = value.trimmed();
+    return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
+}
+
+}  // namespace vobi

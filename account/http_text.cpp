@@ -1,0 +1,88 @@
+#include "account/http_text.h"
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace vobi {
+
+namespace {
+
+// The codes the program's error records and pseudo-replies use.
+constexpr int kErrorTimeout = 12002;
+constexpr int kErrorNameNotResolved = 12007;
+constexpr int kErrorCannotConnect = 12029;
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+int ErrorCode(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return kErrorTimeout;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return kErrorNameNotResolved;
+        case CURLE_COULDNT_CONNECT:
+            return kErrorCannotConnect;
+        default:
+            return 20000 + static_cast<int>(code);  // outside the range of the codes above
+    }
+}
+
+QString RecordFailure(const char* key, int code) {
+    WriteProfileString(AppPath(QStringLiteral("Error.txt")), QStringLiteral("UrlError"),
+                       QString::fromLatin1(key), QString::number(code));
+    if (code == kErrorTimeout || code == kErrorNameNotResolved) {
+        return QString::number(code);
+    }
+    return {};
+}
+
+}  // namespace
+
+QString GetStringFromUrl(const QString& url, int connectTimeoutMs) {
+    InitCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        return RecordFailure("1Error", 20000 + CURLE_FAILED_INIT);
+    }
+    const QByteArray address = url.toUtf8();
+    QByteArray body;
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    long stallSeconds = 60;
+    if (connectTimeoutMs > 0) {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
+        stallSeconds = std::max(1L, static_cast<long>((connectTimeoutMs + 999) / 1000));
+    }
+    // A peer that accepts the connection and then sends nothing must not block forever.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        return RecordFailure("2Error", ErrorCode(result));
+    }
+    // Decoded as a whole, so that a character split between two reads stays intact.
+    return QString::fromUtf8(body);
+}
+
+}  // namespace vobi

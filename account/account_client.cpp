@@ -68,9 +68,9 @@ QString MakeSignature(const QString& stamp) {
 }
 
 CAccountClient::CAccountClient(const QString& accountBaseUrl, const QString& smsBaseUrl)
-    : accountUrl_((accountBaseUrl.isEmpty() ? ServiceBaseUrl(ServiceKind::Account)
-                                            : accountBaseUrl) +
-                  QStringLiteral("/interface/user")),
+    : accountUrl_(
+          (accountBaseUrl.isEmpty() ? ServiceBaseUrl(ServiceKind::Account) : accountBaseUrl) +
+          QStringLiteral("/interface/user")),
       smsUrl_((smsBaseUrl.isEmpty() ? ServiceBaseUrl(ServiceKind::Sms) : smsBaseUrl) +
               QStringLiteral("/interface/sms")) {}
 
@@ -136,9 +136,8 @@ int CAccountClient::Login(const QString& userName, const QString& password) {
     BeginRequest();
     const QString head = QStringLiteral("t=%1&m=%2&action=login&username=%3")
                              .arg(t_, m_, EscapeQueryValue(userName));
-    const QString reply =
-        Fetch(accountUrl_, head + QStringLiteral("&password=") +
-                               EscapeSecret(ScramblePassword(password)));
+    const QString reply = Fetch(accountUrl_, head + QStringLiteral("&password=") +
+                                                 EscapeSecret(ScramblePassword(password)));
     const int result = InterpretStatus(QStringLiteral("login"), reply);
     if (result != 1) {
         // The record keeps the request without its password; "=" cannot stand in an INI
@@ -146,7 +145,8 @@ int CAccountClient::Login(const QString& userName, const QString& password) {
         QString key = accountUrl_ + QLatin1Char('?') + head;
         key.replace(QLatin1Char('='), QLatin1String("%3d"));
         QString value = reply.left(256);
-        value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        value.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
         WriteProfileString(AppPath(QStringLiteral("Error.txt")), QStringLiteral("LoginError"), key,
                            value);
     }
@@ -349,8 +349,8 @@ bool CAccountClient::GetScoreOperLog(const QString& userName, const QString& key
 }
 
 QString CAccountClient::GetScoreRule(const QString& userName) {
-    const QString query =
-        QStringLiteral("t=&m=&action=getScoreRule&username=%1&key=").arg(EscapeQueryValue(userName));
+    const QString query = QStringLiteral("t=&m=&action=getScoreRule&username=%1&key=")
+                              .arg(EscapeQueryValue(userName));
     const QString reply = Fetch(accountUrl_, query);
     if (reply.isEmpty() || IsServiceRejection(reply) || reply == QLatin1String("0") ||
         reply == QLatin1String("12002") || reply == QLatin1String("12007")) {

@@ -1,7 +1,7 @@
 // The shared protocol pieces: stamp, signature, scrambling, escaping.
 
-#include "account/account_client.h"
 #include "account/protocol.h"
+#include "account/account_client.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@ TEST(ProtocolTest, ScrambleShapeAndRoundTrip) {
         EXPECT_EQ(protocol::UnscramblePassword(protocol::ScramblePassword(password)), password);
     }
     EXPECT_EQ(protocol::UnscramblePassword(""), std::string());
-    for (const char* bad : {"abc", "abcd", "abcdx", "abcdxabc", "ab-dxabcd", "abcd\xff" "abcd"}) {
+    for (const char* bad : {"abc", "abcd", "abcdx", "abcdxabc", "ab-dxabcd",
+                            "abcd\xff"
+                            "abcd"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(protocol::UnscramblePassword(bad).has_value());
     }
@@ -36,7 +38,8 @@ TEST(ProtocolTest, EscapesQueryValuesAsUtf8) {
     EXPECT_EQ(EscapeQueryValue(QStringLiteral("小 明")), QStringLiteral("%e5%b0%8f%20%e6%98%8e"));
     EXPECT_EQ(EscapeQueryValue(QStringLiteral("a/b:c%d!'()*-._~")),
               QStringLiteral("a/b:c%d!'()*-._~"));
-    EXPECT_EQ(EscapeQueryValue(QStringLiteral("a&b=c+d#e?")), QStringLiteral("a%26b%3dc%2bd%23e%3f"));
+    EXPECT_EQ(EscapeQueryValue(QStringLiteral("a&b=c+d#e?")),
+              QStringLiteral("a%26b%3dc%2bd%23e%3f"));
     EXPECT_EQ(EscapeQueryValue(QString(1023, QLatin1Char('a'))).size(), 1023);
     EXPECT_EQ(EscapeQueryValue(QString(1024, QLatin1Char('a'))), QString());
     EXPECT_EQ(EscapeQueryValue(QString(342, QChar(0x4E2D))), QString());  // 3078 escaped characters

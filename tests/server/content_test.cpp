@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(ContentTest, SynchronisationStoresProgressAndHardWordsPerUser) {
-    const std::string first = server.Get("/Mivo/uploadSme.do?userId=alice&bookId=12&smeId=%e4%b8%89%e5%b9%b4%e7%ba%a7");
+    const std::string first =
+        server.Get("/Mivo/uploadSme.do?userId=alice&bookId=12&smeId=%e4%b8%89%e5%b9%b4%e7%ba%a7");
     ASSERT_EQ(first.substr(0, 20), "{\"code\":\"1\",\"time\":\"");
     EXPECT_EQ(first.back(), '}');
     EXPECT_EQ(server.Get("/Mivo/saveProcess.do?userId=alice&beiUnit=3"), "{\"code\":\"1\"}");
@@ -43,7 +44,8 @@ TEST_F(ContentTest, SynchronisationStoresProgressAndHardWordsPerUser) {
 
     auto client = Client();
     const std::string bytes = std::string("SQLite format 3\0", 16) + std::string(5000, '\x7f');
-    httplib::MultipartFormDataItems items = {{"userId", bytes, "MyWord.db", "application/octet-stream"}};
+    httplib::MultipartFormDataItems items = {
+        {"userId", bytes, "MyWord.db", "application/octet-stream"}};
     auto res = client.Post("/Mivo/uploadNewWordFile.do?userId=alice", items);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -95,7 +97,8 @@ TEST_F(ContentTest, ServesContentFilesWithTypesAndStreamsLargeOnes) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "version=1.2.0");
     EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u);
-    EXPECT_EQ(client.Get("/Vobi/Sound/a/apple.mp3")->get_header_value("Content-Type"), "audio/mpeg");
+    EXPECT_EQ(client.Get("/Vobi/Sound/a/apple.mp3")->get_header_value("Content-Type"),
+              "audio/mpeg");
     for (const char* path : {"/Vobi/Sound/b/banana.mp3", "/Vobi/../../etc/passwd",
                              "/Vobi/%2e%2e/%2e%2e/etc/passwd", "/.hidden", "/Vobi//Update"}) {
         SCOPED_TRACE(path);
@@ -108,12 +111,12 @@ TEST_F(ContentTest, ServesContentFilesWithTypesAndStreamsLargeOnes) {
 TEST_F(ContentTest, ReportsFeedbackAndTranslation) {
     EXPECT_EQ(server.Get("/install.php?p=Vobi&ver=1.0&partner=x&os=Linux&v=abc&hd=1"), "1");
     EXPECT_EQ(server.Get("/online.php?p=Vobi&ver=1.0&partner=x&v=abc&hp=0&load=1"), "1");
-    EXPECT_EQ(server.Get("/add.do?content=%e5%a5%bd&phone=123&product=vobi_pc").substr(0, 3), "501");
+    EXPECT_EQ(server.Get("/add.do?content=%e5%a5%bd&phone=123&product=vobi_pc").substr(0, 3),
+              "501");
     EXPECT_NE(server.Get("/add.do?content=&phone=123&product=vobi_pc").substr(0, 3), "501");
     EXPECT_NE(server.Get("/add.do?content=" + std::string(21000, 'a') + "&phone=&product=vobi_pc")
                   .substr(0, 3),
               "501");
-
 }
 
 TEST(TranslationTest, AnswersFromTheSampleDictionary) {
@@ -121,17 +124,19 @@ TEST(TranslationTest, AnswersFromTheSampleDictionary) {
         QDir().mkpath(content + "/book");
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((content + "/book/word.db").toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE word(Word TEXT, En TEXT, Am TEXT, Meaning TEXT);"
-                               "INSERT INTO word VALUES('apple','ˈapəl','ˈæpəl','n. 苹果&n. 苹果树');"
-                               "INSERT INTO word VALUES('red','0','rɛd','adj. 红色的');"
-                               "INSERT INTO word VALUES('don`t','0','0','不要');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TABLE word(Word TEXT, En TEXT, Am TEXT, Meaning TEXT);"
+                         "INSERT INTO word VALUES('apple','ˈapəl','ˈæpəl','n. 苹果&n. 苹果树');"
+                         "INSERT INTO word VALUES('red','0','rɛd','adj. 红色的');"
+                         "INSERT INTO word VALUES('don`t','0','0','不要');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     });
     ASSERT_TRUE(server.started());
-    const std::string key = "/openapi.do?keyfrom=lantor&key=4613502846&type=data&doctype=xml&version=1.1&q=";
+    const std::string key =
+        "/openapi.do?keyfrom=lantor&key=4613502846&type=data&doctype=xml&version=1.1&q=";
     const std::string apple = server.Get(key + "Apple");
     EXPECT_NE(apple.find("<errorCode>0</errorCode>"), std::string::npos);
     // Query, translation, phonetic, explanations: in this order, as CDATA sections.
@@ -147,11 +152,13 @@ TEST(TranslationTest, AnswersFromTheSampleDictionary) {
     EXPECT_LT(explains, second);
     EXPECT_LT(second, apple.find("</explains>"));
     EXPECT_NE(server.Get(key + "don't").find("CDATA[不要]]"), std::string::npos);
-    EXPECT_NE(server.Get(key + "red%20apple").find("CDATA[adj. 红色的 n. 苹果]]"), std::string::npos);
+    EXPECT_NE(server.Get(key + "red%20apple").find("CDATA[adj. 红色的 n. 苹果]]"),
+              std::string::npos);
     EXPECT_NE(server.Get(key + "zzzz").find("<errorCode>30</errorCode>"), std::string::npos);
     EXPECT_EQ(server.Get(key), "no query");
-    EXPECT_NE(server.Get("/openapi.do?keyfrom=lantor&key=1&q=apple").find("<errorCode>50</errorCode>"),
-              std::string::npos);
+    EXPECT_NE(
+        server.Get("/openapi.do?keyfrom=lantor&key=1&q=apple").find("<errorCode>50</errorCode>"),
+        std::string::npos);
 }
 
 TEST_F(ContentTest, WebPages) {
@@ -165,7 +172,8 @@ TEST_F(ContentTest, WebPages) {
     EXPECT_EQ(res->status, 302);
     const std::string location = res->get_header_value("Location");
     EXPECT_EQ(location, "/loginSuccess.do?type=qqlogin&username=alice");
-    res = client.Post("/qqLogin.qq", "username=alice&password=wrong", "application/x-www-form-urlencoded");
+    res = client.Post("/qqLogin.qq", "username=alice&password=wrong",
+                      "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_NE(res->body.find("qqLoginError"), std::string::npos);
@@ -185,7 +193,8 @@ TEST_F(ContentTest, WebPages) {
     res = client.Get("/wjx/jq/vobi.aspx");
     ASSERT_TRUE(res);
     EXPECT_NE(res->body.find("<form"), std::string::npos);
-    res = client.Post("/wjx/jq/vobi.aspx", "q1=2&q2=study&q3=good", "application/x-www-form-urlencoded");
+    res = client.Post("/wjx/jq/vobi.aspx", "q1=2&q2=study&q3=good",
+                      "application/x-www-form-urlencoded");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 302);
     EXPECT_EQ(res->get_header_value("Location").rfind("/wjx/join/complete.aspx?q=", 0), 0u);

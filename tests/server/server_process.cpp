@@ -21,11 +21,12 @@ ServerProcess::ServerProcess(const QStringList& extraArguments,
     if (prepare) {
         prepare(contentDir());
     }
-    QStringList arguments = {QStringLiteral("--port"),         QStringLiteral("0"),
-                             QStringLiteral("--data-dir"),     dataDir(),
-                             QStringLiteral("--content-dir"),  contentDir(),
-                             QStringLiteral("--test-admin"),   QStringLiteral("--password-iterations"),
-                             QStringLiteral("1000")};
+    QStringList arguments = {
+        QStringLiteral("--port"),        QStringLiteral("0"),
+        QStringLiteral("--data-dir"),    dataDir(),
+        QStringLiteral("--content-dir"), contentDir(),
+        QStringLiteral("--test-admin"),  QStringLiteral("--password-iterations"),
+        QStringLiteral("1000")};
     arguments += extraArguments;
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(ServerExecutable(), arguments);
@@ -56,8 +57,8 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::SetReply(const std::string& path, const std::string& action,
                              const std::string& body) {
     httplib::Client client("127.0.0.1", port_);
-    const auto res = client.Post(("/__test/reply?path=" + path + "&action=" + action).c_str(),
-                                 body, "text/plain");
+    const auto res = client.Post(("/__test/reply?path=" + path + "&action=" + action).c_str(), body,
+                                 "text/plain");
     return res && res->status == 200;
 }
 

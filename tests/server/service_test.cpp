@@ -33,8 +33,8 @@ protected:
 
     std::string Register(const std::string& name, const std::string& password,
                          const std::string& mobile = "") {
-        return server.Signed("action=register&username=" + Name(name) + "&password=" + Pw(password) +
-                             "&mobile=" + mobile + "&from=Vobi");
+        return server.Signed("action=register&username=" + Name(name) +
+                             "&password=" + Pw(password) + "&mobile=" + mobile + "&from=Vobi");
     }
     std::string Login(const std::string& name, const std::string& password) {
         return server.Signed("action=login&username=" + Name(name) + "&password=" + Pw(password));
@@ -96,7 +96,8 @@ TEST_F(ServiceTest, RegistersLogsInAndStoresOnlyASlowHash) {
     // Not scrambled: refused.
     EXPECT_EQ(server.Signed("action=login&username=alice&password=secret-pass"), "0");
 
-    const QByteArray db = server.ReadDataFile("vobi-server.db") + server.ReadDataFile("vobi-server.db-wal");
+    const QByteArray db =
+        server.ReadDataFile("vobi-server.db") + server.ReadDataFile("vobi-server.db-wal");
     EXPECT_FALSE(db.contains("secret-pass"));
     EXPECT_TRUE(db.contains("pbkdf2_sha256$"));
     const QByteArray log = server.ReadDataFile("vobi-server.log");
@@ -126,7 +127,9 @@ TEST_F(ServiceTest, RegistrationNameTable) {
         {"a|b|c", "-1"},
         {"a%b", "-1"},
         {" abc", "-1"},
-        {"ab\x01" "c", "-1"},
+        {"ab\x01"
+         "c",
+         "-1"},
         {"superadmin", "-2"},
         {"\xff\xfe\xfd", "-1"},
     };
@@ -255,7 +258,8 @@ TEST_F(ServiceTest, RecoveryAndPhoneChangeNeedARecentCode) {
                              Pw(password));
     };
     EXPECT_EQ(recover("newpass1"), "0");
-    const std::string code = server.Signed("action=regCode&mobile=13800000001&app=x", "/interface/sms");
+    const std::string code =
+        server.Signed("action=regCode&mobile=13800000001&app=x", "/interface/sms");
     ASSERT_EQ(code.size(), 6u);
     EXPECT_TRUE(server.ReadDataFile("sms-outbox.txt").contains(("13800000001\t" + code).c_str()));
     EXPECT_FALSE(server.ReadDataFile("vobi-server.log").contains(code.c_str()));
@@ -275,7 +279,8 @@ TEST_F(ServiceTest, RecoveryAndPhoneChangeNeedARecentCode) {
 
     // A phone change needs a code sent to the new phone.
     EXPECT_EQ(server.Signed("action=modifyUserMobile&username=alice&mobile=13900000002"), "0");
-    ASSERT_EQ(server.Signed("action=regCode&mobile=13900000002&app=x", "/interface/sms").size(), 6u);
+    ASSERT_EQ(server.Signed("action=regCode&mobile=13900000002&app=x", "/interface/sms").size(),
+              6u);
     EXPECT_EQ(server.Signed("action=modifyUserMobile&username=alice&mobile=13900000002"), "1");
     EXPECT_NE(server.Signed("action=getUserInfo&username=alice").find("\"mobile\":\"13900000002\""),
               std::string::npos);

@@ -275,10 +275,8 @@ int Run(const QStringList& args) {
         found += book.GetBookWord(word, &row) ? 1 : 0;
         found += Dictionary().LookUpCurrentWord(word) ? 1 : 0;
     });
-    if (found == 0) {
-        std::fprintf(stderr,
-                     "content_bench: warning: no word was found in the book or dictionary\n");
-    }
+    std::fprintf(stderr, "content_bench: %d of %d look-ups found their word\n", found,
+                 2 * (kRounds + kWarmUp));
 
     // A count file of 200 keys: [book] and the counters of 49 units.
     const QString countFile = temp.filePath(QStringLiteral("count.dll"));

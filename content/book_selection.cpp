@@ -90,13 +90,14 @@ void BookSelection::ReadDefaults() {
     unitNumber = GetProfileInt(defaultsPath, kDefault, QStringLiteral("Curriculum"), 1);
 }
 
-void BookSelection::ApplyDefaultSelection() {
+bool BookSelection::ApplyDefaultSelection() {
     if (HasChosenBook()) {
-        return;
+        return false;
     }
     ReadDefaults();
     SaveBookSelection();
     ReloadBookSelection();
+    return true;
 }
 
 int BookSelection::ReadChosenBookId() {

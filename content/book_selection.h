@@ -33,8 +33,9 @@ public:
     void LoadBookSelection(bool loggedIn, const QString& user);
 
     // With no book chosen in the count file: the [default] values of book.ini become the
-    // selection and are saved. Otherwise nothing happens.
-    void ApplyDefaultSelection();
+    // selection and are saved; returns true. Otherwise nothing happens and it returns
+    // false, so a caller that retries after it knows when retrying cannot help.
+    bool ApplyDefaultSelection();
 
     int ReadChosenBookId();
     int ReadUnitNumber();

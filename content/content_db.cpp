@@ -33,7 +33,7 @@ QString BookFolder() {
 }
 
 bool IsValidTableName(const QString& name) {
-    if (name.isEmpty() || name.size() > 128) {
+    if (name.isEmpty()) {
         return false;
     }
     for (QChar c : name) {

@@ -1,0 +1,119 @@
+#include "learning/study_content.h"
+
+#include "content/book_selection.h"
+#include "content/content_db.h"
+#include "content/db_text.h"
+#include "content/dictionary.h"
+#include "learning/study_card.h"
+#include "learning/study_session.h"
+#include "learning/unit_completion.h"
+#include "platform/profile.h"
+#include "platform/trace.h"
+
+namespace vobi {
+namespace {
+
+QStringList ReadUnitWords(BookSelection& selection) {
+    QStringList words;
+    const int bookId = selection.ReadChosenBookId();
+    const QString volume = selection.ReadVolumeName();
+    const int unit = selection.ReadUnitNumber();
+    if (bookId != 0) {
+        BookDatabase::ForBook(bookId).ListUnitWords(EscapeDbText(volume), unit, words);
+    }
+    return words;
+}
+
+}  // namespace
+
+UnitWords LoadUnitWords(BookSelection& selection) {
+    UnitWords result;
+    result.words = ReadUnitWords(selection);
+    DebugTrace(QStringLiteral("本单元共有%d个单词"), static_cast<int>(result.words.size()));
+    if (result.words.isEmpty()) {
+        // One more read after falling back to the default book; a default book without
+        // words either ends here instead of reading again and again.
+        result.retried = true;
+        selection.ApplyDefaultSelection();
+        result.words = ReadUnitWords(selection);
+        DebugTrace(QStringLiteral("本单元共有%d个单词"), static_cast<int>(result.words.size()));
+        result.noWords = result.words.isEmpty();
+    }
+    Dictionary().unitWordCount = static_cast<int>(result.words.size());
+    return result;
+}
+
+int UnitCountOfVolume(BookSelection& selection) {
+    const int bookId = selection.ReadChosenBookId();
+    if (bookId == 0) {
+        return 0;
+    }
+    return BookDatabase::ForBook(bookId).GetUnitCount(selection.ReadVolumeName());
+}
+
+FinishedUnit CurrentUnit(BookSelection& selection) {
+    FinishedUnit unit;
+    unit.bookId = selection.ReadChosenBookId();
+    unit.volumeName = selection.ReadVolumeName();
+    unit.unitNumber = selection.ReadUnitNumber();
+    unit.volumePosition = selection.FindVolumePosition();
+    unit.unitCount = UnitCountOfVolume(selection);
+    return unit;
+}
+
+QString UnitTitle(BookSelection& selection, bool hardWordMode) {
+    if (hardWordMode) {
+        return StudyTitle({}, {}, 0, {}, true);
+    }
+    const int bookId = selection.ReadChosenBookId();
+    const QString volume = selection.ReadVolumeName();
+    const int unit = selection.ReadUnitNumber();
+    const QString displayName = GetProfileString(selection.defaultsPath, QStringLiteral("DyName"),
+                                                 UnitDisplayKey(bookId, volume, unit))
+                                    .left(255);
+    return StudyTitle(selection.ReadBookName(), volume, unit, displayName, false);
+}
+
+void LoadWordRecord(const QString& word, int bookId) {
+    DictionaryStore& dictionary = Dictionary();
+    CurrentWord& record = dictionary.currentWord;
+    record.word = word;
+    BookWordRow row;
+    record.meaning =
+        BookDatabase::ForBook(bookId).GetBookWord(word, &row) ? row.meaning : QString();
+    bool hasBritish = false;
+    QString american;
+    dictionary.GetDictionaryWord(word, &hasBritish, &american, nullptr);
+    record.hasBritishPhonetic = hasBritish;
+    record.americanPhonetic = american;
+}
+
+QStringList LoadChoicePool(BookSelection& selection, int currentNumber) {
+    const QStringList unitWords = ReadUnitWords(selection);
+    QStringList bookWords;
+    if (unitWords.size() - 1 < 3) {
+        const int bookId = selection.ReadChosenBookId();
+        if (bookId != 0) {
+            BookDatabase::ForBook(bookId).ListAllWords(bookWords);
+        }
+    }
+    return ChoicePool(unitWords, currentNumber, bookWords);
+}
+
+QString OptionMeaning(const QString& word) {
+    return ShownMeaning(Dictionary().GetMeaning(word));
+}
+
+int RaiseStudiedCount(BookSelection& selection, int candidate) {
+    selection.ReadChosenBookId();  // the counter section is named by the current unit
+    selection.ReadVolumeName();
+    selection.ReadUnitNumber();
+    const int stored = selection.ReadStudiedCount();
+    const int raised = RaisedStudiedCount(stored, candidate);
+    if (raised != stored) {
+        selection.WriteStudiedCount(raised);
+    }
+    return raised;
+}
+
+}  // namespace vobi

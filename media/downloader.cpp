@@ -1,0 +1,386 @@
+#include "media/downloader.h"
+
+#include "platform/codepage.h"
+#include "platform/trace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+namespace vobi {
+namespace {
+
+const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
+
+struct Globals {
+    std::mutex mutex;
+    DownloadLimits limits;
+    QString server;
+};
+
+Globals& TheGlobals() {
+    static Globals globals;
+    return globals;
+}
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Everything one transfer needs inside the libcurl callbacks.
+struct TransferState {
+    IDownLoadCallBack* callback = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    CURL* curl = nullptr;
+    QString reportedPath;
+    QString tempPath;  // empty: collect into `text` instead of a file
+    int fd = -1;
+    QByteArray text;
+    int64_t maxText = 0;
+    int64_t written = 0;
+    int64_t total = -1;  // from Content-Length; -1 unknown
+    bool chunked = false;
+    bool begun = false;
+    bool refused = false;  // status or length not acceptable
+    bool cancelled = false;
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const size_t bytes = size * count;
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(bytes)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new response (after a 100 Continue): forget what an earlier one said.
+        state->chunked = false;
+    } else if (line.toLower().startsWith("transfer-encoding:") &&
+               line.toLower().contains("chunked")) {
+        state->chunked = true;
+    }
+    return bytes;
+}
+
+// Checks status and length once, before the first body byte is stored.
+bool Begin(TransferState* state) {
+    long status = 0;
+    curl_easy_getinfo(state->curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(state->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    state->total = length;
+    if (status != 200 || (length <= 0 && !(length < 0 && state->chunked))) {
+        state->refused = true;
+        return false;
+    }
+    if (state->tempPath.isEmpty()) {
+        if (length > state->maxText) {
+            state->refused = true;
+            return false;
+        }
+    }
+    state->begun = true;
+    if (state->callback != nullptr) {
+        state->callback->OnDownloadBegin(state->reportedPath, length > 0 ? length : 0);
+    }
+    return true;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const size_t bytes = size * count;
+    if (!state->begun && !Begin(state)) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    bool failed = false;
+    if (state->tempPath.isEmpty()) {
+        if (state->text.size() + static_cast<int64_t>(bytes) > state->maxText) {
+            state->refused = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        state->text.append(data, static_cast<qsizetype>(bytes));
+    } else {
+        size_t done = 0;
+        while (done < bytes) {
+            const ssize_t n = ::write(state->fd, data + done, bytes - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                failed = true;
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (!failed) {
+        state->written += static_cast<int64_t>(bytes);
+    }
+    if (state->callback != nullptr) {
+        // Progress counts the bytes received, as Content-Length does (a compressed body
+        // is longer once decoded).
+        curl_off_t received = 0;
+        curl_easy_getinfo(state->curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        const int64_t total = state->total > 0 ? state->total : 0;
+        if (state->callback->OnDownloadProgress(failed, 0, received, total) == 1) {
+            state->cancelled = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    return failed ? CURL_WRITEFUNC_ERROR : bytes;
+}
+
+int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* state = static_cast<TransferState*>(user);
+    if (state->cancel != nullptr && state->cancel->load()) {
+        state->cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Runs one GET; true when the whole body arrived.
+bool Perform(TransferState& state, const QByteArray& url, const char* accept) {
+    InitCurlOnce();
+    const DownloadLimits limits = GetDownloadLimits();
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        return false;
+    }
+    state.curl = curl;
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, accept);
+    headers = curl_slist_append(headers, "Connection: Keep-Alive");
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    // Sends "Accept-Encoding: gzip, deflate" and decodes what a server compressed, so the
+    // stored file is the plain file whatever the server chose.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK && !state.begun && !state.refused) {
+        // A reply without body bytes: still judge its status and length (length 0 fails).
+        Begin(&state);
+    }
+    curl_off_t received = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    state.curl = nullptr;
+    if (code != CURLE_OK || !state.begun || state.refused || state.cancelled) {
+        return false;
+    }
+    if (state.total > 0) {
+        return received == state.total;
+    }
+    // A chunked body is complete when libcurl saw its last chunk (CURLE_OK above).
+    return state.chunked && received > 0;
+}
+
+// Parses an http:// URL with a host; `normalized` gets the URL to request and `path` its
+// path and query.
+bool ValidHttpUrl(const QString& url, QByteArray* normalized, QString* path = nullptr) {
+    CURLU* handle = curl_url();
+    if (handle == nullptr) {
+        return false;
+    }
+    bool ok =
+        curl_url_set(handle, CURLUPART_URL, url.toUtf8().constData(), CURLU_URLENCODE) == CURLUE_OK;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    ok = ok && curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+         std::strcmp(scheme, "http") == 0 &&
+         curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host[0] != 0;
+    char* full = nullptr;
+    char* pathPart = nullptr;
+    char* query = nullptr;
+    if (ok && curl_url_get(handle, CURLUPART_URL, &full, 0) == CURLUE_OK &&
+        curl_url_get(handle, CURLUPART_PATH, &pathPart, 0) == CURLUE_OK) {
+        *normalized = QByteArray(full);
+        if (path != nullptr) {
+            *path = QString::fromUtf8(pathPart);
+            if (curl_url_get(handle, CURLUPART_QUERY, &query, 0) == CURLUE_OK) {
+                *path += QLatin1Char('?') + QString::fromUtf8(query);
+            }
+        }
+    } else {
+        ok = false;
+    }
+    curl_free(query);
+    curl_free(pathPart);
+    curl_free(full);
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(handle);
+    return ok;
+}
+
+// "<target>.XXXXXX.upd" beside the target, opened for writing.
+int CreateTempFile(const QString& target, QString* tempPath) {
+    QByteArray pattern = QFile::encodeName(target) + ".XXXXXX.upd";
+    const int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0) {
+        return -1;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    *tempPath = QFile::decodeName(pattern);
+    return fd;
+}
+
+}  // namespace
+
+DownloadLimits GetDownloadLimits() {
+    std::lock_guard lock(TheGlobals().mutex);
+    return TheGlobals().limits;
+}
+
+void SetDownloadLimits(const DownloadLimits& limits) {
+    std::lock_guard lock(TheGlobals().mutex);
+    TheGlobals().limits = limits;
+}
+
+QString ResourceServer() {
+    std::lock_guard lock(TheGlobals().mutex);
+    if (!TheGlobals().server.isEmpty()) {
+        return TheGlobals().server;
+    }
+    const QString fromEnvironment = qEnvironmentVariable("VOBI_RESOURCE_SERVER");
+    return fromEnvironment.isEmpty() ? QStringLiteral("127.0.0.1:8086") : fromEnvironment;
+}
+
+void SetResourceServer(const QString& hostAndPort) {
+    std::lock_guard lock(TheGlobals().mutex);
+    TheGlobals().server = hostAndPort;
+}
+
+QString RequestUrl(const QString& host, const QString& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QByteArray escaped;
+    for (const char c : path.toUtf8()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7f || std::strchr("\"#<>?\\^`{|}", b) != nullptr) {
+            escaped.append('%');
+            escaped.append(kHex[b >> 4]);
+            escaped.append(kHex[b & 15]);
+        } else {
+            escaped.append(c);
+        }
+    }
+    QString url = QStringLiteral("http://") + host;
+    if (!escaped.startsWith('/')) {
+        url.append(QLatin1Char('/'));
+    }
+    return url + QString::fromLatin1(escaped);
+}
+
+HttpFileDownloader::HttpFileDownloader(IDownLoadCallBack* callback) : callback_(callback) {}
+
+int HttpFileDownloader::Transfer(const QString& url, const QString& reportedPath,
+                                 const QString& target, CreationDisposition disposition) {
+    bool ok = false;
+    QString tempPath;
+    try {
+        QByteArray normalized;
+        if (!target.isEmpty() && ValidHttpUrl(url, &normalized) &&
+            !(disposition == CREATE_NEW && QFileInfo::exists(target))) {
+            TransferState state;
+            state.callback = callback_;
+            state.cancel = cancel_;
+            state.reportedPath = reportedPath;
+            state.fd = CreateTempFile(target, &tempPath);
+            state.tempPath = tempPath;
+            if (state.fd >= 0) {
+                ok = Perform(state, normalized, "Accept: */*");
+                ok = ::close(state.fd) == 0 && ok;
+                if (ok) {
+                    const QByteArray from = QFile::encodeName(tempPath);
+                    const QByteArray to = QFile::encodeName(target);
+                    ok = disposition == CREATE_NEW
+                             ? ::link(from.constData(), to.constData()) == 0
+                             : ::rename(from.constData(), to.constData()) == 0;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        AppendLog(QStringLiteral("download image except."));
+        ok = false;
+    }
+    if (!tempPath.isEmpty()) {
+        ::unlink(QFile::encodeName(tempPath).constData());  // gone already after a rename
+    }
+    if (!ok) {
+        if (callback_ != nullptr) {
+            callback_->OnDownloadError(500);
+        }
+        return 1;
+    }
+    if (callback_ != nullptr) {
+        callback_->OnDownloadEnd();
+    }
+    return 0;
+}
+
+int HttpFileDownloader::Download(const QString& host, const QString& path, const QString& target,
+                                 CreationDisposition disposition) {
+    if (host.isEmpty()) {
+        if (callback_ != nullptr) {
+            callback_->OnDownloadError(500);
+        }
+        return 1;
+    }
+    return Transfer(RequestUrl(host, path), path, target, disposition);
+}
+
+HRESULT HttpFileDownloader::DownloadUrl(const QString& url, const QString& target,
+                                        CreationDisposition disposition) {
+    QByteArray normalized;
+    QString path;
+    if (!ValidHttpUrl(url, &normalized, &path)) {
+        return E_FAIL;
+    }
+    return Transfer(url, path, target, disposition) == 0 ? S_OK : E_FAIL;
+}
+
+QString FetchText(const QString& url) {
+    try {
+        QByteArray normalized;
+        if (!ValidHttpUrl(url, &normalized)) {
+            return {};
+        }
+        TransferState state;
+        state.maxText = GetDownloadLimits().maxTextBytes;
+        state.reportedPath = url;
+        if (!Perform(state, normalized, "Accept: text/html")) {
+            return {};
+        }
+        return FromAnsi(state.text);
+    } catch (const std::exception&) {
+        AppendLog(QStringLiteral("download image except."));
+        return {};
+    }
+}
+
+}  // namespace vobi

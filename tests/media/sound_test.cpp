@@ -1,0 +1,360 @@
+#include "media/downloader.h"
+#include "media/main_window_messages.h"
+#include "media/media_paths.h"
+#include "media/sound_device.h"
+#include "media/sound_player.h"
+#include "platform/paths.h"
+#include "tests/media/loopback_server.h"
+#include "tests/support/temp_folder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vobi {
+namespace {
+
+// Collects the trace lines while it lives.
+class TraceCapture {
+public:
+    TraceCapture() {
+        lines().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("vobi.trace.debug=true"));
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                              const QString& text) { lines().append(text); });
+    }
+    ~TraceCapture() { qInstallMessageHandler(previous_); }
+    static QStringList& lines() {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Pumps events until `done` or 10 s pass.
+template <typename F>
+bool WaitFor(F done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+TEST(SoundCommandDeviceTest, ParsesCommandsAndKeepsAliases) {
+    test::TempFolder folder;
+    const QString blanks = folder.write("with blanks alias x/ice cream.mp3", "ID3 data");
+    auto backend = std::make_unique<RecordingSoundBackend>();
+    RecordingSoundBackend* recorder = backend.get();
+    SoundCommandDevice device(std::move(backend));
+
+    struct Case {
+        QString command;
+        int result;
+    };
+    const Case cases[] = {
+        {"play MySong", kSoundUnknownAlias},
+        {"open " + blanks + " alias MySong", kSoundOk},
+        {"open " + blanks + " alias mysong", kSoundAliasInUse},
+        {"PLAY MySong", kSoundOk},
+        {"stop MySong", kSoundOk},
+        {"close MySong", kSoundOk},
+        {"close MySong", kSoundUnknownAlias},
+        {"open /no/such/file.mp3 alias MySong", kSoundFileNotFound},
+        {"open " + folder.path() + " alias MySong", kSoundCannotReadFile},
+        {"open " + blanks, kSoundMissingParameter},
+        {"open  alias MySong", kSoundMissingParameter},
+        {"open " + blanks + " alias My Song", kSoundMissingParameter},
+        {"seek MySong to start", kSoundUnrecognizedCommand},
+        {"play", kSoundMissingParameter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.toStdString());
+        EXPECT_EQ(device.Send(c.command), c.result);
+    }
+    // The path is everything before the last " alias ".
+    EXPECT_EQ(recorder->Commands().at(1), "open " + blanks + " alias MySong");
+    EXPECT_FALSE(SoundErrorText(kSoundFileNotFound).isEmpty());
+    EXPECT_NE(SoundErrorText(kSoundFileNotFound), SoundErrorText(kSoundAliasInUse));
+}
+
+TEST(SoundCommandDeviceTest, QtBackendTakesCommandsFromWorkerThreads) {
+    test::TempFolder folder;
+    // A short silent WAV: 8 kHz, 8 bit, mono, 0.1 s.
+    QByteArray wav("RIFF");
+    auto le32 = [](QByteArray& b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto le16 = [](QByteArray& b, quint16 v) {
+        b.append(char(v & 0xff));
+        b.append(char(v >> 8));
+    };
+    le32(wav, 36 + 800);
+    wav.append("WAVEfmt ");
+    le32(wav, 16);
+    le16(wav, 1);
+    le16(wav, 1);
+    le32(wav, 8000);
+    le32(wav, 8000);
+    le16(wav, 1);
+    le16(wav, 8);
+    wav.append("data");
+    le32(wav, 800);
+    wav.append(QByteArray(800, char(0x80)));
+    const QString path = folder.write("a b.wav", wav);
+
+    SoundCommandDevice device(CreateSoundBackend(SoundBackendKind::kQtMultimedia));
+    int openResult = -1;
+    std::thread worker([&] {
+        openResult = device.Send("open " + path + " alias MySong");
+        device.Send("play MySong");
+    });
+    worker.join();
+    EXPECT_EQ(openResult, kSoundOk);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_EQ(device.Send("stop MySong"), kSoundOk);
+    EXPECT_EQ(device.Send("close MySong"), kSoundOk);
+    EXPECT_EQ(device.Send("open /missing.mp3 alias MySong"), kSoundFileNotFound);
+    QCoreApplication::processEvents();
+}
+
+TEST(MediaPathsTest, NameRules) {
+    EXPECT_EQ(BritishSoundName("Ice Cream"), "sound/En/i/ice cream.mp3");
+    EXPECT_EQ(BritishSoundServerPath("Ice Cream"), "/Vobi/Sound/i/ice cream.mp3");
+    EXPECT_EQ(AmericanSoundName("Ice Cream"), "sound/An/i/Ice_Cream.mp3");
+    EXPECT_EQ(AmericanSoundServerPath("Ice Cream"), "/Vobi/Sound/i/Ice_Cream.mp3");
+    EXPECT_EQ(SentenceSoundName("ice cream", 1), "liju/LijuSound/i/ice_cream1.mp3");
+    EXPECT_EQ(SentenceSoundServerPath("ice cream", 1), "/Vobi/LijuSound/i/ice_cream1.mp3");
+    EXPECT_EQ(WordImageName("Ice Cream"), "image/i/Ice_Cream.png");
+    EXPECT_EQ(WordImageServerPath("Ice Cream"), "/Vobi/image/i/Ice_Cream.png");
+    EXPECT_EQ(AmericanSoundName("don't"), "sound/An/d/don`t.mp3");
+
+    const QString volume = QStringLiteral("三年级上册");
+    EXPECT_EQ(ListeningSoundName(12, volume, 3, "What's this?"),
+              "Listen/12/" + volume + "/Unit3/What`s_this`.mp3");
+    EXPECT_EQ(ListeningSoundServerPath(12, volume, 3, "What's this?"),
+              "/Vobi/Listen/12/" + EscapeUrlPath(volume) + "/Unit3/What%60s_this%60.mp3");
+    EXPECT_EQ(EscapeUrlPath(volume), "%e4%b8%89%e5%b9%b4%e7%ba%a7%e4%b8%8a%e5%86%8c");
+    EXPECT_EQ(ListeningSoundName(12, "Book 1", 2, "Is it 50%? Yes"),
+              "Listen/12/Book_1/Unit2/Is_it_50%`_Yes.mp3");
+    EXPECT_EQ(ListeningSoundServerPath(12, "Book 1", 2, "Is it 50%? Yes"),
+              "/Vobi/Listen/12/Book_1/Unit2/Is_it_50%60%60%60_Yes.mp3");
+    EXPECT_EQ(ListeningSoundServerPath(12, "v", 1, "50%"), "/Vobi/Listen/12/v/Unit1/50%60%60.mp3");
+    EXPECT_LE(ListeningSoundServerPath(1, "v", 1, QString(600, QChar(0x4e00))).size(), 1024);
+}
+
+TEST(MediaPathsTest, NamesThatWouldLeaveTheCacheAreRefused) {
+    const QString hostile[] = {
+        "", "..", ".", "a/b", "..\\..\\x", QString("x") + QChar(0) + "y", QString(300, 'a')};
+    for (const QString& word : hostile) {
+        SCOPED_TRACE(word.toStdString());
+        EXPECT_EQ(AmericanSoundName(word), "");
+        EXPECT_EQ(BritishSoundServerPath(word), "");
+        EXPECT_EQ(WordImageName(word), "");
+        EXPECT_EQ(ListeningSoundName(1, "v", 1, word == "" ? "/" : word + "/x"), "");
+        EXPECT_EQ(ListeningSoundName(1, word, 1, "ok"), "");
+    }
+    // Dots inside a name are ordinary characters.
+    EXPECT_EQ(AmericanSoundName("x..y"), "sound/An/x/x..y.mp3");
+}
+
+class SoundPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto backend = std::make_unique<RecordingSoundBackend>();
+        recorder_ = backend.get();
+        device_ = std::make_unique<SoundCommandDevice>(std::move(backend));
+        player_ = std::make_unique<SoundPlayer>(device_.get());
+        player_->SetCurrentBookSource([] { return std::make_pair(12, QStringLiteral("Book 1")); });
+        root_ = AppDataFolder();
+    }
+    void TearDown() override {
+        SetMainWindowPoster({});
+        SetWindowOpenTest({});
+        player_.reset();
+    }
+    QString Put(const QString& relative) {
+        const QString path = root_ + "/" + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ID3 sound");
+        return path;
+    }
+
+    test::TempAppFolders folders_;
+    RecordingSoundBackend* recorder_ = nullptr;
+    std::unique_ptr<SoundCommandDevice> device_;
+    std::unique_ptr<SoundPlayer> player_;
+    QString root_;
+};
+
+TEST_F(SoundPlayerTest, CachedWordPlaysWithStopCloseOpenPlay) {
+    const QString path = Put("sound/An/i/Ice_Cream.mp3");
+    EXPECT_TRUE(player_->PlayWord("Ice Cream"));
+    EXPECT_EQ(player_->currentWord(), "Ice_Cream");
+    EXPECT_EQ(recorder_->Commands(),
+              (QStringList{"stop MySong", "close MySong", "open " + path + " alias MySong",
+                           "play MySong"}));
+
+    // British: lower case with the blank kept, below the sound root.
+    const QString british = Put("sound/En/i/ice cream.mp3");
+    recorder_->Clear();
+    EXPECT_TRUE(player_->PlayWordEn("Ice Cream"));
+    EXPECT_EQ(recorder_->Commands().at(2), "open " + british + " alias MySong");
+    EXPECT_EQ(player_->britishOpenCommand(), "open " + british + " alias MySong");
+
+    // A mark uses its own alias, so the word sound is not stopped.
+    const QString mark = Put("sound/Write/right.mp3");
+    recorder_->Clear();
+    player_->PlayMark(true);
+    EXPECT_EQ(recorder_->Commands(),
+              (QStringList{"stop WriteSong", "close WriteSong", "open " + mark + " alias WriteSong",
+                           "play WriteSong"}));
+    EXPECT_TRUE(device_->IsOpen("MySong"));
+
+    const QString listening = Put("Listen/12/Book_1/Unit3/What`s_this`.mp3");
+    recorder_->Clear();
+    EXPECT_TRUE(player_->PlayListening("What's this?", 3));
+    EXPECT_EQ(recorder_->Commands().at(2), "open " + listening + " alias MySong");
+}
+
+TEST_F(SoundPlayerTest, FailedOpenIsTracedAndNothingPlays) {
+    TraceCapture trace;
+    const QString command = "open /no/such dir/x.mp3 alias MySong";
+    EXPECT_FALSE(player_->PlayCommand(command));
+    EXPECT_EQ(recorder_->Commands(), (QStringList{"stop MySong", "close MySong", command}));
+    EXPECT_TRUE(TraceCapture::lines().contains(
+        QStringLiteral("Error=%1,Id=275,Path=%2").arg(SoundErrorText(kSoundFileNotFound), command)))
+        << TraceCapture::lines().join('\n').toStdString();
+}
+
+TEST_F(SoundPlayerTest, CachedSentenceIsTriedThenPlayed) {
+    const QString path = Put("liju/LijuSound/i/ice_cream1.mp3");
+    SentenceSoundPlayer sentences(device_.get());
+    EXPECT_TRUE(sentences.PlaySentence("ice cream", 1, true));
+    const QString open = "open " + path + " alias MyLijuSong";
+    EXPECT_EQ(recorder_->Commands(),
+              (QStringList{"close MySong", "close MyLijuSong", open, "stop MyLijuSong",
+                           "close MyLijuSong", open, "play MyLijuSong"}));
+}
+
+class FetchThenPlayTest : public SoundPlayerTest {
+protected:
+    void SetUp() override {
+        SoundPlayerTest::SetUp();
+        auto serve = [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("ID3 fetched sound", "audio/mpeg");
+        };
+        auto& s = server_.server();
+        s.Get("/Vobi/Sound/a/apple.mp3", serve);
+        s.Get("/Vobi/Sound/b/banana.mp3", [](const httplib::Request&, httplib::Response& r) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            r.set_content("ID3 fetched sound", "audio/mpeg");
+        });
+        s.Get("/Vobi/Sound/i/ice cream.mp3", serve);
+        // cpp-httplib matches the decoded path.
+        s.Get("/Vobi/Listen/12/Book_1/Unit2/Is_it_50```_Yes.mp3", serve);
+        s.Get("/Vobi/LijuSound/a/apple2.mp3", serve);
+        s.Get("/Vobi/image/a/apple.png", serve);
+        server_.Start();
+        SetResourceServer(server_.host());
+        SetMainWindowPoster([this](int message) {
+            messages_.append(message);
+            if (message == WM_SOUND_READY) {
+                player_->PlayCommand(player_->pendingOpenCommand());
+            }
+        });
+    }
+    void TearDown() override {
+        SoundPlayerTest::TearDown();
+        SetResourceServer({});
+    }
+
+    test::LoopbackServer server_;
+    QList<int> messages_;
+};
+
+TEST_F(FetchThenPlayTest, NewestPendingCommandPlaysWhenAFetchEnds) {
+    EXPECT_FALSE(player_->PlayWord("banana"));
+    EXPECT_FALSE(player_->PlayWord("apple"));
+    EXPECT_EQ(player_->remotePath(), "/Vobi/Sound/a/apple.mp3");
+    const QString apple = root_ + "/sound/An/a/apple.mp3";
+    EXPECT_EQ(player_->pendingOpenCommand(), "open " + apple + " alias MySong");
+    EXPECT_TRUE(recorder_->Commands().isEmpty());
+
+    player_->WaitForFetches();
+    ASSERT_TRUE(WaitFor([&] { return messages_.size() == 2; }));
+    EXPECT_EQ(messages_, (QList<int>{WM_SOUND_READY, WM_SOUND_READY}));
+    EXPECT_TRUE(QFile::exists(root_ + "/sound/An/b/banana.mp3"));
+    // Both messages replay the newest request.
+    const QStringList commands = recorder_->Commands();
+    EXPECT_EQ(commands.count("open " + apple + " alias MySong"), 2);
+    EXPECT_EQ(commands.last(), "play MySong");
+
+    // Now cached: plays at once.
+    recorder_->Clear();
+    EXPECT_TRUE(player_->PlayWord("apple"));
+    EXPECT_EQ(recorder_->Commands().size(), 4);
+}
+
+TEST_F(FetchThenPlayTest, BritishAndListeningFetchUseTheirServerPaths) {
+    EXPECT_TRUE(player_->PlayWordEn("Ice Cream"));
+    EXPECT_FALSE(player_->PlayListening("Is it 50%? Yes", 2));
+    player_->WaitForFetches();
+    ASSERT_TRUE(WaitFor([&] { return messages_.size() == 2; }));
+    EXPECT_EQ(QFile(root_ + "/sound/En/i/ice cream.mp3").size(), 17);
+    EXPECT_EQ(QFile(root_ + "/Listen/12/Book_1/Unit2/Is_it_50%`_Yes.mp3").size(), 17);
+}
+
+TEST_F(FetchThenPlayTest, StoredButNotPlayedWhileHardWordBookIsOpen) {
+    SetWindowOpenTest(
+        [](const QString& windowClass) { return windowClass == "HardWordMainFrame"; });
+    EXPECT_FALSE(player_->PlayWord("apple"));
+    player_->WaitForFetches();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(root_ + "/sound/An/a/apple.mp3"));
+    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(recorder_->Commands().isEmpty());
+}
+
+TEST_F(FetchThenPlayTest, FailedFetchReportsNothingAndStoresNothing) {
+    EXPECT_FALSE(player_->PlayWord("cherry"));
+    player_->WaitForFetches();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_FALSE(QFile::exists(root_ + "/sound/An/c/cherry.mp3"));
+    EXPECT_TRUE(QDir(root_ + "/sound/An/c").isEmpty());
+}
+
+TEST_F(FetchThenPlayTest, SentenceIsPlayedByTheWorkerAndPictureReported) {
+    SentenceSoundPlayer sentences(device_.get());
+    EXPECT_TRUE(sentences.PlaySentence("apple", 2));
+    sentences.WaitForFetches();
+    const QString path = root_ + "/liju/LijuSound/a/apple2.mp3";
+    EXPECT_EQ(recorder_->Commands().last(), "play MyLijuSong");
+    EXPECT_TRUE(recorder_->Commands().contains("open " + path + " alias MyLijuSong"));
+
+    WordImageFetcher images;
+    EXPECT_TRUE(images.EnsureWordImage("apple"));
+    EXPECT_TRUE(images.EnsureWordImage("missing"));  // fails, still reported
+    images.WaitForFetches();
+    ASSERT_TRUE(WaitFor([&] { return messages_.size() == 2; }));
+    EXPECT_EQ(messages_, (QList<int>{WM_IMAGE_READY, WM_IMAGE_READY}));
+    EXPECT_TRUE(QFile::exists(root_ + "/image/a/apple.png"));
+    EXPECT_FALSE(QFile::exists(root_ + "/image/m/missing.png"));
+}
+
+}  // namespace
+}  // namespace vobi

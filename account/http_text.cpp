@@ -49,11 +49,34 @@ QString RecordFailure(const char* key, int code) {
     return {};
 }
 
+// One handle per thread, kept between requests so that its connection to a service can
+// be used again (a reply on a kept connection saves the connection set-up).
+class ThreadHandle {
+public:
+    ~ThreadHandle() {
+        if (curl_ != nullptr) {
+            curl_easy_cleanup(curl_);
+        }
+    }
+    CURL* Get() {
+        if (curl_ == nullptr) {
+            curl_ = curl_easy_init();
+        } else {
+            curl_easy_reset(curl_);
+        }
+        return curl_;
+    }
+
+private:
+    CURL* curl_ = nullptr;
+};
+
 }  // namespace
 
 QString GetStringFromUrl(const QString& url, int connectTimeoutMs) {
     InitCurlOnce();
-    CURL* curl = curl_easy_init();
+    static thread_local ThreadHandle handle;
+    CURL* curl = handle.Get();
     if (curl == nullptr) {
         return RecordFailure("1Error", 20000 + CURLE_FAILED_INIT);
     }
@@ -77,7 +100,6 @@ QString GetStringFromUrl(const QString& url, int connectTimeoutMs) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     const CURLcode result = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
     if (result != CURLE_OK) {
         return RecordFailure("2Error", ErrorCode(result));
     }

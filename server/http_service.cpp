@@ -4,6 +4,7 @@
 #include "server/pages.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,14 @@
 namespace fs = std::filesystem;
 
 namespace vobi::server {
+
+// The library listens with a backlog of 5, which drops connection attempts under a burst
+// of clients (each dropped attempt costs the client a one-second retry); a listening
+// socket takes a new backlog when listen() is called again.
+class ListeningServer : public httplib::Server {
+public:
+    bool WidenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
 
 namespace {
 
@@ -224,7 +233,7 @@ std::string TrimSpaces(const std::string& text) {
 }  // namespace
 
 VobiServer::VobiServer(ServerOptions options)
-    : options_(std::move(options)), http_(std::make_unique<httplib::Server>()) {}
+    : options_(std::move(options)), http_(std::make_unique<ListeningServer>()) {}
 
 VobiServer::~VobiServer() {
     Stop();
@@ -290,6 +299,8 @@ int VobiServer::Start(std::string* error) {
     http_->set_read_timeout(10, 0);
     http_->set_write_timeout(30, 0);
     http_->set_keep_alive_max_count(100);
+    http_->set_keep_alive_timeout(2);
+    http_->set_tcp_nodelay(true);
     SetUpRoutes();
     int port = options_.port;
     if (port == 0) {
@@ -301,6 +312,9 @@ int VobiServer::Start(std::string* error) {
     } else if (!http_->bind_to_port(options_.address, port)) {
         *error = "cannot bind " + options_.address + ":" + std::to_string(port);
         return 0;
+    }
+    if (!static_cast<ListeningServer&>(*http_).WidenBacklog()) {
+        Log("warning: the listen backlog stays at the library's default");
     }
     Log("started on " + options_.address + ":" + std::to_string(port) + " data " +
         options_.dataDir + " content " + options_.contentDir);

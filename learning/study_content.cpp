@@ -31,12 +31,14 @@ UnitWords LoadUnitWords(BookSelection& selection) {
     result.words = ReadUnitWords(selection);
     DebugTrace(QStringLiteral("本单元共有%d个单词"), static_cast<int>(result.words.size()));
     if (result.words.isEmpty()) {
-        // One more read after falling back to the default book; a default book without
-        // words either ends here instead of reading again and again.
+        // Falls back to the default book when no book is chosen and reads once more; when
+        // that cannot help, or the default book has no words either, the page gets an empty
+        // list instead of reading again and again.
         result.retried = true;
-        selection.ApplyDefaultSelection();
-        result.words = ReadUnitWords(selection);
-        DebugTrace(QStringLiteral("本单元共有%d个单词"), static_cast<int>(result.words.size()));
+        if (selection.ApplyDefaultSelection()) {
+            result.words = ReadUnitWords(selection);
+            DebugTrace(QStringLiteral("本单元共有%d个单词"), static_cast<int>(result.words.size()));
+        }
         result.noWords = result.words.isEmpty();
     }
     Dictionary().unitWordCount = static_cast<int>(result.words.size());

@@ -3,7 +3,9 @@
 #include "platform/codepage.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <mutex>
 #include <optional>
@@ -141,23 +143,36 @@ std::optional<size_t> FindKey(const Document& doc, std::pair<size_t, size_t> ran
     return std::nullopt;
 }
 
+// Writes a temporary file next to the target and renames it over the target: a crash at
+// any moment leaves either the old or the new file, never a mix. The data is not forced to
+// disk before the rename (that costs milliseconds on every key); on ext4 a rename that
+// replaces a file flushes the new data first, which covers a power loss too.
 bool Save(const QString& file, const Document& doc) {
     QString text;
     for (const Line& line : doc.lines) {
         text += line.text;
         text += line.ending;
     }
-    QByteArray bytes = doc.utf8 ? kUtf8Bom + text.toUtf8() : ToAnsi(text);
-    QSaveFile out(file);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
+    const QByteArray bytes = doc.utf8 ? kUtf8Bom + text.toUtf8() : ToAnsi(text);
+    QTemporaryFile temp(file + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
         return false;
     }
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
+    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
         return false;
     }
-    return out.commit();
+    QFileDevice::Permissions permissions = QFile::permissions(file);
+    if (permissions == QFileDevice::Permissions()) {
+        permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther;
+    }
+    temp.setPermissions(permissions);
+    if (::rename(QFile::encodeName(temp.fileName()).constData(),
+                 QFile::encodeName(file).constData()) != 0) {
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
 }
 
 bool ValidName(const QString& name, QChar forbidden) {

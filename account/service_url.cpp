@@ -38,6 +38,19 @@ QString ServiceBaseUrl(ServiceKind kind) {
     return QStringLiteral("http://127.0.0.1:%1").arg(kDefaultServicePort);
 }
 
+QString ServiceUrlFromArguments(const QStringList& arguments) {
+    const QString option = QStringLiteral("--service-url");
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == option && i + 1 < arguments.size()) {
+            return Normalized(arguments[i + 1]);
+        }
+        if (arguments[i].startsWith(option + QLatin1Char('='))) {
+            return Normalized(arguments[i].mid(option.size() + 1));
+        }
+    }
+    return {};
+}
+
 void SetServiceUrlOverride(const QString& baseUrl) {
     QMutexLocker lock(&g_mutex);
     g_override = Normalized(baseUrl);

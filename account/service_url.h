@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vobi {
 
@@ -24,6 +25,9 @@ constexpr int kDefaultServicePort = 28080;
 // address configured for that service with SetServiceBaseUrl, else the companion service
 // on this machine, "http://127.0.0.1:28080".
 QString ServiceBaseUrl(ServiceKind kind);
+
+// The value of "--service-url URL" or "--service-url=URL" in a command line, or empty.
+QString ServiceUrlFromArguments(const QStringList& arguments);
 
 // One address for every service (empty clears it). Call at start-up.
 void SetServiceUrlOverride(const QString& baseUrl);

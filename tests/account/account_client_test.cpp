@@ -365,6 +365,9 @@ TEST(ServiceUrlTest, DefaultEnvironmentAndOverride) {
     qunsetenv("VOBI_SERVICE_URL");
     SetServiceBaseUrl(ServiceKind::Translation, QString());
     EXPECT_EQ(ServiceBaseUrl(ServiceKind::Translation), QStringLiteral("http://127.0.0.1:28080"));
+    EXPECT_EQ(ServiceUrlFromArguments({"vobi", "--service-url", "http://h:1/"}), "http://h:1");
+    EXPECT_EQ(ServiceUrlFromArguments({"vobi", "--service-url=http://h:2"}), "http://h:2");
+    EXPECT_EQ(ServiceUrlFromArguments({"vobi", "--service-url"}), QString());
 }
 
 }  // namespace

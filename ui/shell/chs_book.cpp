@@ -62,10 +62,10 @@ void CChsBook::OnWindowInit() {
         if (!list) {
             break;
         }
-        CControlUI* item = bookItemBuilder_.GetMarkup()
-                               ? bookItemBuilder_.Create(nullptr, &GetManager())
-                               : bookItemBuilder_.Create(QStringLiteral("list_book.xml"), nullptr,
-                                                         &GetManager());
+        CControlUI* item =
+            bookItemBuilder_.GetMarkup()
+                ? bookItemBuilder_.Create(nullptr, &GetManager())
+                : bookItemBuilder_.Create(QStringLiteral("list_book.xml"), nullptr, &GetManager());
         if (!item) {
             break;  // a missing template leaves the list empty
         }
@@ -74,7 +74,8 @@ void CChsBook::OnWindowInit() {
         if (!container) {
             continue;
         }
-        if (auto* option = container->FindSubControl<COptionUI>(QStringLiteral("BookName"))) {
+        if (auto* option = dynamic_cast<COptionUI*>(
+                container->FindSubControlByName(QStringLiteral("BookName")))) {
             option->SetText(books_[i]);
             if (books_[i] == current) {
                 option->Selected(true, false);

@@ -22,8 +22,7 @@ public:
 
     // Opens the voice-pack window for (book id, volume, listening flag); true when it
     // closed with result 1. Set by the download subsystem.
-    std::function<bool(const QString& bookId, const QString& volume, bool listening)>
-        openVoicePack;
+    std::function<bool(const QString& bookId, const QString& volume, bool listening)> openVoicePack;
 
     // State, readable by tests.
     QString ShownBookId() const { return shownBookId_; }

@@ -11,10 +11,11 @@
 #include "ui/embed/flash_player.h"
 #include "ui/embed/web_browser.h"
 #include "ui/list.h"
+#include "ui/message_dlg.h"
 #include "ui/shell/chs_book.h"
+#include "ui/shell/menu_wnd.h"
 #include "ui/shell/setting_wnd.h"
 #include "ui/shell/shell_rules.h"
-#include "ui/small_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,12 +39,13 @@ struct PageInfo {
     const char* className;
     const char* layout;
 };
-constexpr PageInfo kPages[] = {{"Home", "Home.xml"},     {"Read", "read.xml"},
-                               {"Study", "Study.xml"},   {"Write", "Write.xml"},
-                               {"Listen", "Listen.xml"}, {"Exam", "Exam.xml"},
-                               {"Game", "Game.xml"}};
+constexpr PageInfo kPages[] = {
+    {"Home", "Home.xml"},     {"Read", "read.xml"}, {"Study", "Study.xml"}, {"Write", "Write.xml"},
+    {"Listen", "Listen.xml"}, {"Exam", "Exam.xml"}, {"Game", "Game.xml"}};
 
-QString GameDataFile() { return UserDataPath(QStringLiteral("Game\\BallGameData.dll")); }
+QString GameDataFile() {
+    return UserDataPath(QStringLiteral("Game\\BallGameData.dll"));
+}
 
 bool StartsWithAny(const QString& name, std::initializer_list<const char*> prefixes) {
     for (const char* p : prefixes) {
@@ -112,8 +114,8 @@ bool CMainFrame::CreateMainWindow() {
     SetupEmbeddedControls();
     RegistryStore::Instance().WriteDword(
         RegistryRoot::CurrentUser,
-        QStringLiteral(
-            "SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION"),
+        QStringLiteral("SOFTWARE\\Microsoft\\Internet "
+                       "Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION"),
         QStringLiteral("Vobi.exe"), 10000);
     SetTimer(mainmsg::kPushTimer, mainmsg::kPushTimerMs);
     if (QWidget* host = GetHostWidget()) {
@@ -227,8 +229,9 @@ void CMainFrame::UpdateContentTabs() {
     const bool read = Settings().loggedIn &&
                       IsContentListed(UserDataPath(QStringLiteral("\\read\\List.dll")), id, volume);
     SetControlVisible(QStringLiteral("tabRead"), read);
-    SetControlVisible(QStringLiteral("tabListen"),
-                      IsContentListed(UserDataPath(QStringLiteral("\\Listen\\List.dll")), id, volume));
+    SetControlVisible(
+        QStringLiteral("tabListen"),
+        IsContentListed(UserDataPath(QStringLiteral("\\Listen\\List.dll")), id, volume));
 }
 
 void CMainFrame::Notify(TNotifyUI& msg) {
@@ -301,13 +304,13 @@ void CMainFrame::OnClick(TNotifyUI& msg) {
         {"tabExam", &CMainFrame::OnExamTab},
     };
     static const QStringList writeButtons = {
-        "WriteStart",  "DyName",     "zccs",       "cscw",      "ckcw",
-        "BtnSetTime",  "PxWritesure", "PxWritenext", "XzWritenext", "PxWritend",
-        "XzWritend",   "PxWAddHW",   "PxWReMoveHW", "XzWAddHW",  "XzWReMoveHW"};
-    static const QStringList listenButtons = {
-        "ListenDyName", "BtnWordTest", "BtnSentenceTest", "PxListensure",
-        "LSsound",      "ReChsListen", "TestRL",          "TestWL",
-        "ListenWNext",  "ListenSNext", "ListenWEnd",      "ListenSEnd"};
+        "WriteStart", "DyName",      "zccs",        "cscw",        "ckcw",
+        "BtnSetTime", "PxWritesure", "PxWritenext", "XzWritenext", "PxWritend",
+        "XzWritend",  "PxWAddHW",    "PxWReMoveHW", "XzWAddHW",    "XzWReMoveHW"};
+    static const QStringList listenButtons = {"ListenDyName", "BtnWordTest", "BtnSentenceTest",
+                                              "PxListensure", "LSsound",     "ReChsListen",
+                                              "TestRL",       "TestWL",      "ListenWNext",
+                                              "ListenSNext",  "ListenWEnd",  "ListenSEnd"};
     if (auto it = table.find(name); it != table.end()) {
         (this->*(it->second))(name);
     } else if (name.startsWith(QLatin1String("video"))) {
@@ -594,11 +597,17 @@ void CMainFrame::ExitProgram() {
     QCoreApplication::quit();
 }
 
-void CMainFrame::OnClose(const QString&) { RequestClose(); }
+void CMainFrame::OnClose(const QString&) {
+    RequestClose();
+}
 
-void CMainFrame::OnMenu(const QString&) { ShowMainMenu(FindControl(QStringLiteral("btnMenu"))); }
+void CMainFrame::OnMenu(const QString&) {
+    ShowMainMenu(FindControl(QStringLiteral("btnMenu")));
+}
 
-void CMainFrame::OnMinimize(const QString&) { Minimize(); }
+void CMainFrame::OnMinimize(const QString&) {
+    Minimize();
+}
 
 void CMainFrame::OnMaximize(const QString&) {
     Maximize();
@@ -628,8 +637,8 @@ void CMainFrame::ShowMainMenu(CControlUI* anchor) {
 void CMainFrame::OnChooseBook(const QString&) {
     AppSettings& s = Settings();
     if (!s.loggedIn) {
-        const int answer =
-            ShowMessageText(this, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoLogin")), 6);
+        const int answer = ShowMessageText(
+            this, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoLogin")), 6);
         if (answer == 1) {
             LoginFromHome(QString());
         }
@@ -700,14 +709,20 @@ void CMainFrame::DrawHomePage() {}                          // home page
 void CMainFrame::PageOptionChanged(int, const QString&) {}  // home, study, write, listen
 void CMainFrame::StudyWordListSelect(int) {}                // study page
 void CMainFrame::LessonListSelect(int) {}                   // lesson page
-bool CMainFrame::StudyKey(int, bool) { return false; }      // study page
-bool CMainFrame::WriteKey(int) { return false; }            // write test
-bool CMainFrame::ListenKey(int) { return false; }           // listening test
-void CMainFrame::PageTimer(int, int) {}                     // page timers
-void CMainFrame::PlayPendingSound() {}                      // sounds
-void CMainFrame::ReloadWordPicture() {}                     // study card
-void CMainFrame::StudyHardWordHotKey() {}                   // study page
-void CMainFrame::UploadProgressBeforeExit() {}              // progress upload
-void CMainFrame::ShowWhatsNew() {}                          // push messages
+bool CMainFrame::StudyKey(int, bool) {
+    return false;
+}  // study page
+bool CMainFrame::WriteKey(int) {
+    return false;
+}  // write test
+bool CMainFrame::ListenKey(int) {
+    return false;
+}  // listening test
+void CMainFrame::PageTimer(int, int) {}         // page timers
+void CMainFrame::PlayPendingSound() {}          // sounds
+void CMainFrame::ReloadWordPicture() {}         // study card
+void CMainFrame::StudyHardWordHotKey() {}       // study page
+void CMainFrame::UploadProgressBeforeExit() {}  // progress upload
+void CMainFrame::ShowWhatsNew() {}              // push messages
 
 }  // namespace vobi

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/container.h"
+#include "ui/embed/flash_player.h"
+#include "ui/embed/web_browser.h"
 #include "ui/window.h"
 
 #include <QDateTime>
@@ -14,9 +16,6 @@ class QMenu;
 class QShortcut;
 
 namespace vobi {
-
-class FlashPlayerControl;
-class WebBrowserControl;
 
 // Messages of the main window.
 namespace mainmsg {
@@ -120,43 +119,43 @@ private:
     void ToggleVisible();
 
     // ---- actions of other pages and windows, filled in by the subsystems that own them
-    void OpenOnlineSupport(const QString&);   // support chat page
-    void PlayHomeVideo(const QString&);       // home page videos
-    void ChooseUserPhoto(const QString&);     // home page
-    void ScrollHomeVideos(const QString&);    // home page
-    void OpenUserCentreFromHome(const QString&);  // home page
-    void LoginFromHome(const QString&);       // home page
-    void RegisterFromHome(const QString&);    // home page
-    void SignIn(const QString&);              // home page daily sign-in
-    void OpenTranslation(const QString&);     // translation window
-    void ShowPointsHelp(const QString&);      // home page points explanation
-    void OpenQuestionnaire(const QString&);   // questionnaire web window
-    void OpenGoods(const QString&);           // goods web window
-    void OpenHardWordBook(const QString& = {});  // hard-word book window
-    void LessonAction(const QString&);        // lesson page buttons
-    void StudyAction(const QString&);         // study page buttons
-    void PlaySentence(const QString&);        // example sentence sound
-    void PlayWordAmerican(const QString&);    // American pronunciation
-    void WriteAction(const QString&);         // write test buttons
-    void ShareResult(const QString&);         // write test result sharing
-    void ReplayLastWord(const QString&);      // write / listening tests
-    void DownloadVoicePack(const QString&);   // voice pack window
-    void ListenAction(const QString&);        // listening test buttons
-    void OpenFeedback();                      // feedback dialog
-    void ManualUpdateCheck();                 // updater
-    void DrawHomePage();                      // home page
+    void OpenOnlineSupport(const QString&);                 // support chat page
+    void PlayHomeVideo(const QString&);                     // home page videos
+    void ChooseUserPhoto(const QString&);                   // home page
+    void ScrollHomeVideos(const QString&);                  // home page
+    void OpenUserCentreFromHome(const QString&);            // home page
+    void LoginFromHome(const QString&);                     // home page
+    void RegisterFromHome(const QString&);                  // home page
+    void SignIn(const QString&);                            // home page daily sign-in
+    void OpenTranslation(const QString&);                   // translation window
+    void ShowPointsHelp(const QString&);                    // home page points explanation
+    void OpenQuestionnaire(const QString&);                 // questionnaire web window
+    void OpenGoods(const QString&);                         // goods web window
+    void OpenHardWordBook(const QString& = {});             // hard-word book window
+    void LessonAction(const QString&);                      // lesson page buttons
+    void StudyAction(const QString&);                       // study page buttons
+    void PlaySentence(const QString&);                      // example sentence sound
+    void PlayWordAmerican(const QString&);                  // American pronunciation
+    void WriteAction(const QString&);                       // write test buttons
+    void ShareResult(const QString&);                       // write test result sharing
+    void ReplayLastWord(const QString&);                    // write / listening tests
+    void DownloadVoicePack(const QString&);                 // voice pack window
+    void ListenAction(const QString&);                      // listening test buttons
+    void OpenFeedback();                                    // feedback dialog
+    void ManualUpdateCheck();                               // updater
+    void DrawHomePage();                                    // home page
     void PageOptionChanged(int page, const QString& name);  // options inside a page
-    void StudyWordListSelect(int index);      // study word list
-    void LessonListSelect(int index);         // lesson list
-    bool StudyKey(int key, bool editing);     // Enter / arrows / A-D on the study page
-    bool WriteKey(int key);                   // Enter / A-D on the write test
-    bool ListenKey(int key);                  // Enter on the listening test
-    void PageTimer(int page, int id);         // timers of the pages
-    void PlayPendingSound();                  // message 1030
-    void ReloadWordPicture();                 // message 1035
-    void StudyHardWordHotKey();               // Ctrl+= on the study page
-    void UploadProgressBeforeExit();          // progress upload
-    void ShowWhatsNew();                      // push-message notice
+    void StudyWordListSelect(int index);                    // study word list
+    void LessonListSelect(int index);                       // lesson list
+    bool StudyKey(int key, bool editing);  // Enter / arrows / A-D on the study page
+    bool WriteKey(int key);                // Enter / A-D on the write test
+    bool ListenKey(int key);               // Enter on the listening test
+    void PageTimer(int page, int id);      // timers of the pages
+    void PlayPendingSound();               // message 1030
+    void ReloadWordPicture();              // message 1035
+    void StudyHardWordHotKey();            // Ctrl+= on the study page
+    void UploadProgressBeforeExit();       // progress upload
+    void ShowWhatsNew();                   // push-message notice
 
     int currentPage_ = kHome;
     int selectedTab_ = kHome;

@@ -3,6 +3,9 @@
 #include "content/user_folder.h"
 #include "platform/profile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace vobi {
 
 MissionLog MissionLog::ForUser(const QString& userName) {
@@ -15,7 +18,11 @@ bool MissionLog::IsDone(const QString& section, const QString& key) const {
 }
 
 bool MissionLog::MarkDone(const QString& section, const QString& key) {
-    return !file_.isEmpty() && WriteProfileString(file_, section, key, QStringLiteral("1"));
+    if (file_.isEmpty()) {
+        return false;
+    }
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    return WriteProfileString(file_, section, key, QStringLiteral("1"));
 }
 
 QString MissionLog::DateKey(const QDate& date) {

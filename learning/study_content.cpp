@@ -9,6 +9,7 @@
 #include "learning/unit_completion.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
+#include "wordtools/hard_word_store.h"
 
 namespace vobi {
 namespace {
@@ -116,6 +117,42 @@ int RaiseStudiedCount(BookSelection& selection, int candidate) {
         selection.WriteStudiedCount(raised);
     }
     return raised;
+}
+
+HardWordButtons RefreshHardState(StudySession& session, HardWordStore& store) {
+    session.currentIsHard = store.CheckDb(store.userFile, WordToKey(session.CurrentWord()));
+    DebugTrace(QStringLiteral("IsHardWord=%d"), session.currentIsHard ? 1 : 0);
+    HardWordButtons buttons;
+    if (!session.hardWordMode) {
+        buttons.addWord = !session.currentIsHard;
+        buttons.removeWord = session.currentIsHard;
+    }
+    return buttons;
+}
+
+HardWordButtons ToggleHardWord(StudySession& session, HardWordStore& store, int bookId) {
+    if (!session.CurrentWord().isEmpty()) {
+        store.SetHardWord(session.currentIsHard, WordToKey(session.CurrentWord()), bookId);
+    }
+    return RefreshHardState(session, store);
+}
+
+HardWordButtons AddHardWordByHotKey(StudySession& session, HardWordStore& store, int bookId) {
+    const HardWordButtons buttons = RefreshHardState(session, store);
+    if (session.currentIsHard) {
+        return buttons;
+    }
+    return ToggleHardWord(session, store, bookId);
+}
+
+bool MoveToUnit(BookSelection& selection, int delta) {
+    const int unit = selection.ReadUnitNumber() + delta;
+    if (unit < 1) {
+        return false;
+    }
+    selection.unitNumber = unit;
+    selection.WriteUnitNumber();
+    return true;
 }
 
 }  // namespace vobi

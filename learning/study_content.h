@@ -6,6 +6,7 @@
 namespace vobi {
 
 class BookSelection;
+class HardWordStore;
 class StudySession;
 struct FinishedUnit;
 
@@ -47,5 +48,25 @@ QString OptionMeaning(const QString& word);
 // After "NextG": raises the unit's "stadynum" to `candidate` when it is lower. Returns the
 // value stored afterwards.
 int RaiseStudiedCount(BookSelection& selection, int candidate);
+
+// "Addword" / "Removeword" of the card.
+struct HardWordButtons {
+    bool addWord = false;
+    bool removeWord = false;
+};
+
+// Reads whether the current word is in the hard-word book (session.currentIsHard) and
+// gives the buttons: "Addword" when it is not, "Removeword" when it is, neither in
+// hard-word mode.
+HardWordButtons RefreshHardState(StudySession& session, HardWordStore& store);
+// "Addword" / "Removeword": removes the current word when it is hard, adds it (with the
+// book id) when it is not; then RefreshHardState.
+HardWordButtons ToggleHardWord(StudySession& session, HardWordStore& store, int bookId);
+// The hot key (Ctrl+=): adds the current word when it is not yet in the book.
+HardWordButtons AddHardWordByHotKey(StudySession& session, HardWordStore& store, int bookId);
+
+// "LastD" / "NextD" and the dialog's "StudyNext": the unit number moved by delta and
+// written to the count file. False (nothing written) when the result is below 1.
+bool MoveToUnit(BookSelection& selection, int delta);
 
 }  // namespace vobi

@@ -112,12 +112,15 @@ struct UserRow {
     std::int64_t flowersAt = 0;
     std::int64_t signCount = 0;
     std::optional<std::int64_t> baselineRank;
+    std::int64_t recoveredAt = 0;
+    std::int64_t mobileChangedAt = 0;
 };
 
 std::optional<UserRow> LoadUser(sqlite3* db, const std::string& name) {
-    Statement q(db,
-                "SELECT id, name, password_hash, mobile, score, red_flowers, flowers_at, "
-                "sign_count, baseline_rank FROM users WHERE name = ?");
+    Statement q(
+        db,
+        "SELECT id, name, password_hash, mobile, score, red_flowers, flowers_at, "
+        "sign_count, baseline_rank, recovered_at, mobile_changed_at FROM users WHERE name = ?");
     q.Bind(1, name);
     if (!q.Step()) {
         return std::nullopt;
@@ -134,6 +137,8 @@ std::optional<UserRow> LoadUser(sqlite3* db, const std::string& name) {
     if (!q.IsNull(8)) {
         row.baselineRank = q.Int(8);
     }
+    row.recoveredAt = q.Int(9);
+    row.mobileChangedAt = q.Int(10);
     return row;
 }
 
@@ -436,9 +441,10 @@ bool AccountService::CheckPassword(const std::string& name, const std::string& p
     return true;
 }
 
-bool AccountService::CodeSentRecently(const std::string& mobile) {
-    Statement q(store_.db(), "SELECT 1 FROM sms_sent WHERE mobile = ? AND sent_at >= ? LIMIT 1");
-    q.Bind(1, mobile).Bind(2, clock_.Now() - options_.codeWindowSeconds);
+bool AccountService::CodeSentRecently(const std::string& mobile, std::int64_t usedAt) {
+    Statement q(store_.db(),
+                "SELECT 1 FROM sms_sent WHERE mobile = ? AND sent_at >= ? AND sent_at > ? LIMIT 1");
+    q.Bind(1, mobile).Bind(2, clock_.Now() - options_.codeWindowSeconds).Bind(3, usedAt);
     return q.Step();
 }
 
@@ -461,7 +467,7 @@ std::string AccountService::ModifyPassword(const QueryParams& params, std::strin
         if (oldPassword->empty()) {
             // Recovery: the protocol proves nothing, so it is allowed only shortly after a
             // code went to the phone bound to this account.
-            if (user->mobile.empty() || !CodeSentRecently(user->mobile)) {
+            if (user->mobile.empty() || !CodeSentRecently(user->mobile, user->recoveredAt)) {
                 note = "refused: password recovery without a recent code to the bound phone";
                 return "0";
             }
@@ -487,8 +493,12 @@ std::string AccountService::ModifyPassword(const QueryParams& params, std::strin
     auto lock = store_.Lock();
     // Only over the record that was checked: a concurrent change wins, this one fails.
     Statement update(store_.db(),
-                     "UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?");
-    update.Bind(1, hash).Bind(2, user->id).Bind(3, user->passwordHash);
+                     "UPDATE users SET password_hash = ?, recovered_at = ? WHERE id = ? AND "
+                     "password_hash = ?");
+    update.Bind(1, hash)
+        .Bind(2, oldPassword->empty() ? clock_.Now() : user->recoveredAt)
+        .Bind(3, user->id)
+        .Bind(4, user->passwordHash);
     if (!update.Run() || sqlite3_changes(store_.db()) != 1) {
         note = "refused: the password changed meanwhile";
         return "0";
@@ -509,12 +519,13 @@ std::string AccountService::ModifyUserMobile(const QueryParams& params, std::str
         note = "refused: unknown user";
         return "0";
     }
-    if (!CodeSentRecently(mobile)) {
+    if (!CodeSentRecently(mobile, user->mobileChangedAt)) {
         note = "refused: phone change without a recent code to the new phone";
         return "0";
     }
-    Statement update(store_.db(), "UPDATE users SET mobile = ? WHERE id = ?");
-    update.Bind(1, mobile).Bind(2, user->id);
+    Statement update(store_.db(),
+                     "UPDATE users SET mobile = ?, mobile_changed_at = ? WHERE id = ?");
+    update.Bind(1, mobile).Bind(2, clock_.Now()).Bind(3, user->id);
     if (!update.Run()) {
         note = std::string("error: ") + sqlite3_errmsg(store_.db());
         return "0";

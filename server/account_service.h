@@ -82,8 +82,9 @@ private:
     std::string ScoreRules();
     std::string RegCode(const QueryParams& params, std::string& note);
 
-    bool CodeSentRecently(const std::string& mobile);  // store locked by the caller
-    void UpdateBaselineIfNewDay();                     // store locked by the caller
+    // A code went to the phone within the window and after `usedAt` (store locked).
+    bool CodeSentRecently(const std::string& mobile, std::int64_t usedAt);
+    void UpdateBaselineIfNewDay();  // store locked by the caller
     bool LoginLocked(const std::string& key);
     void RecordLoginFailure(const std::string& key);
 

@@ -69,6 +69,11 @@ CREATE TABLE feedback(
 );
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql",
+    // Each code opens one recovery and one phone change.
+    R"sql(
+ALTER TABLE users ADD COLUMN recovered_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN mobile_changed_at INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 }  // namespace

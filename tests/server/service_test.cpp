@@ -264,6 +264,7 @@ TEST_F(ServiceTest, RecoveryAndPhoneChangeNeedARecentCode) {
     EXPECT_TRUE(server.ReadDataFile("sms-outbox.txt").contains(("13800000001\t" + code).c_str()));
     EXPECT_FALSE(server.ReadDataFile("vobi-server.log").contains(code.c_str()));
     EXPECT_EQ(recover("newpass1"), "1");
+    EXPECT_EQ(recover("again123"), "0");  // one recovery per code
     EXPECT_EQ(Login("alice", "newpass1"), "1");
     EXPECT_EQ(Login("alice", "secret1"), "0");
     // With the old password no code is needed; a wrong one is refused.
@@ -282,6 +283,7 @@ TEST_F(ServiceTest, RecoveryAndPhoneChangeNeedARecentCode) {
     ASSERT_EQ(server.Signed("action=regCode&mobile=13900000002&app=x", "/interface/sms").size(),
               6u);
     EXPECT_EQ(server.Signed("action=modifyUserMobile&username=alice&mobile=13900000002"), "1");
+    EXPECT_EQ(server.Signed("action=modifyUserMobile&username=alice&mobile=13900000002"), "0");
     EXPECT_NE(server.Signed("action=getUserInfo&username=alice").find("\"mobile\":\"13900000002\""),
               std::string::npos);
     EXPECT_EQ(server.Signed("action=modifyUserMobile&username=alice&mobile=139"), "0");

@@ -4,6 +4,7 @@
 #include "tests/server/server_process.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -360,6 +361,46 @@ TEST(ServerCommandLine, HelpAndBadOptions) {
     ASSERT_TRUE(bad.waitForFinished(5000));
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_TRUE(bad.readAllStandardError().contains("--port"));
+}
+
+}  // namespace
+}  // namespace vobi
+
+namespace vobi {
+namespace {
+
+TEST(ServerRestart, KeepsAccountsAndRefusesANewerSchema) {
+    test::TempFolder data;
+    const QStringList sameData = {QStringLiteral("--data-dir"), data.path()};
+    {
+        test::ServerProcess first(sameData);
+        ASSERT_TRUE(first.started());
+        ASSERT_EQ(first.Signed("action=register&username=alice&password=" +
+                               protocol::ScramblePassword("secret1") + "&mobile=&from=Vobi"),
+                  "1");
+        ASSERT_EQ(first.Signed("action=operBeiScore&username=alice&scoreRule=sign"),
+                  "{\"code\":1,\"score\":5}");
+    }
+    {
+        test::ServerProcess second(sameData);
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.Signed("action=login&username=alice&password=" +
+                                protocol::ScramblePassword("secret1")),
+                  "1");
+        EXPECT_EQ(second.Signed("action=operBeiScore&username=alice&scoreRule=sign"),
+                  "{\"code\":0}");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.file(QStringLiteral("vobi-server.db")).toUtf8().constData(), &db),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QProcess newer;
+    newer.start(test::ServerExecutable(), {QStringLiteral("--port"), QStringLiteral("0"),
+                                           QStringLiteral("--data-dir"), data.path()});
+    ASSERT_TRUE(newer.waitForFinished(5000));
+    EXPECT_EQ(newer.exitCode(), 1);
+    EXPECT_TRUE(newer.readAllStandardError().contains("newer"));
 }
 
 }  // namespace

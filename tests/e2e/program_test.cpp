@@ -1,0 +1,102 @@
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "tests/e2e/program_driver.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace vobi {
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    // Keeps config.ini in the test's own data folder, as an installation that stores its
+    // settings per user does.
+    void SetUp() override {
+        RegistryStore registry(root_.file("data/config/registry.ini"));
+        registry.WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
+                             "%AppData%\\LantorVobi");
+    }
+    void Config(const char* section, const char* key, const char* value) {
+        WriteProfileString(root_.file("data/config.ini"), section, key, value);
+    }
+    test::TempFolder root_;
+};
+
+TEST_F(Program, StartsAsVisitorAndSwitchesTabs) {
+    test::ProgramDriver vobi(root_);
+    ASSERT_TRUE(vobi.Started()) << vobi.Output().toStdString();
+    const QJsonObject main = vobi.Window("VobiMainFrame");
+    EXPECT_EQ(main.value("w").toInt(), 970);
+    EXPECT_EQ(main.value("h").toInt(), 620);
+    EXPECT_TRUE(main.value("visible").toBool());
+    QJsonObject state = vobi.State();
+    EXPECT_FALSE(state.value("loggedIn").toBool());
+    EXPECT_EQ(state.value("bookId").toInt(), 12);
+    EXPECT_EQ(state.value("volume").toString(), QStringLiteral("三年级上册"));
+
+    const std::pair<const char*, int> tabs[] = {
+        {"tabXue", 2}, {"tabWrite", 3}, {"tabExam", 5}, {"tabGame", 6}, {"tabHome", 0}};
+    for (const auto& [tab, page] : tabs) {
+        SCOPED_TRACE(tab);
+        EXPECT_TRUE(vobi.Click("VobiMainFrame", tab));
+        EXPECT_EQ(vobi.State().value("page").toInt(), page);
+    }
+    // Without content lists the lesson and listening tabs stay hidden.
+    const QJsonObject hidden =
+        vobi.Request(R"({"cmd":"click","window":"VobiMainFrame","control":"tabRead"})");
+    EXPECT_FALSE(hidden.value("ok").toBool());
+}
+
+TEST_F(Program, EscapeHidesOrExitsAsStored) {
+    Config("window", "ShowExit", "1");
+    Config("window", "ExitStyle", "0");
+    test::ProgramDriver vobi(root_);
+    ASSERT_TRUE(vobi.Started());
+    vobi.Request(R"({"cmd":"key","window":"VobiMainFrame","key":"Escape"})");
+    EXPECT_FALSE(vobi.Window("VobiMainFrame").value("visible").toBool());
+    EXPECT_EQ(vobi.Process().state(), QProcess::Running);
+}
+
+TEST_F(Program, EscapeAsksAndExits) {
+    test::ProgramDriver vobi(root_);
+    ASSERT_TRUE(vobi.Started());
+    vobi.Request(R"({"cmd":"key","window":"VobiMainFrame","key":"Escape"})");
+    ASSERT_TRUE(vobi.WaitWindow("ExitFrame"));
+    EXPECT_TRUE(vobi.Click("ExitFrame", "ExitClose"));
+    EXPECT_TRUE(vobi.Click("ExitFrame", "show"));
+    vobi.Click("ExitFrame", "btnYes");
+    EXPECT_TRUE(vobi.Process().waitForFinished(10000));
+    EXPECT_EQ(vobi.Process().exitCode(), 0);
+    EXPECT_EQ(GetProfileString(root_.file("data/config.ini"), "window", "ShowExit"), "1");
+    EXPECT_EQ(GetProfileString(root_.file("data/config.ini"), "window", "ExitStyle"), "1");
+}
+
+TEST_F(Program, SecondStartRaisesTheFirst) {
+    Config("window", "ShowExit", "1");
+    Config("window", "ExitStyle", "0");
+    test::ProgramDriver first(root_);
+    ASSERT_TRUE(first.Started());
+    first.Request(R"({"cmd":"key","window":"VobiMainFrame","key":"Escape"})");
+    ASSERT_FALSE(first.Window("VobiMainFrame").value("visible").toBool());
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(test::BuiltProgram("vobi"),
+                 {"--app-dir", test::SampleContent() + "/app", "--data-dir", first.DataDir()});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(
+        first
+            .Request(
+                R"({"cmd":"wait","window":"VobiMainFrame","control":"tabHome","prop":"visible","value":true,"timeout_ms":5000})")
+            .value("ok")
+            .toBool());
+    EXPECT_TRUE(first.Window("VobiMainFrame").value("visible").toBool());
+}
+
+}  // namespace
+}  // namespace vobi

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QThread>
 
 #include <functional>
 
@@ -348,6 +349,13 @@ TEST_F(AccountClientTest, TimeOutUnresolvedHostAndRefusedConnection) {
     // Any status: the body is the reply.
     EXPECT_EQ(GetStringFromUrl(server.baseUrl() + QStringLiteral("/missing"), 2000),
               QStringLiteral("not found"));
+}
+
+TEST_F(AccountClientTest, KeptConnectionClosedByTheServiceIsReplaced) {
+    const QString url = server.baseUrl() + QStringLiteral("/interface/user?action=getScoreRule");
+    ASSERT_TRUE(GetStringFromUrl(url, 2000).startsWith(QStringLiteral("{\"code\":1")));
+    QThread::msleep(2600);  // longer than the service keeps an idle connection
+    EXPECT_TRUE(GetStringFromUrl(url, 2000).startsWith(QStringLiteral("{\"code\":1")));
 }
 
 TEST(ServiceUrlTest, DefaultEnvironmentAndOverride) {

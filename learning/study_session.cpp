@@ -22,8 +22,7 @@ void StudySession::StartHardWords(const QStringList& words) {
     hardWordMode = true;
     studyList = words;
     wordCount = static_cast<int>(words.size());
-    current = 1;
-    mode = 0;
+    current = 1;  // the step is kept: the hard-word card goes on in the step it is in
     noMistake = true;
     leftByNavigation = false;
 }

@@ -65,7 +65,7 @@ public:
 
     // Unit mode at word 1 with fresh marks (OpenUnit after the words were loaded).
     void StartUnit(const QStringList& words, int unit, int unitsInVolume);
-    // Hard-word mode at word 1; the marks of the unit are kept.
+    // Hard-word mode at word 1; the marks of the unit and the card's step are kept.
     void StartHardWords(const QStringList& words);
     // Unit mode over the not-mastered words at word 1; fresh mastered marks, the shown
     // marks are kept. False (nothing changes) when there are none.

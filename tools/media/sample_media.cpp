@@ -1,0 +1,724 @@
+#include "tools/media/sample_media.h"
+
+#include "content/content_db.h"
+#include "content/db_text.h"
+#include "media/media_paths.h"
+#include "platform/profile.h"
+#include "tools/media/swf_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <set>
+
+namespace vobi {
+namespace {
+
+struct SoundJob {
+    QString text;   // spoken text; empty: `wav` is encoded instead
+    QString voice;  // "en-us" or "en-gb"
+    QByteArray wav;
+    QString path;
+};
+
+// Pictures for the words that have an obvious one.
+const QHash<QString, QString>& Emoji() {
+    static const QHash<QString, QString> table = {
+        {"apple", "🍎"},
+        {"banana", "🍌"},
+        {"orange", "🍊"},
+        {"pear", "🍐"},
+        {"grape", "🍇"},
+        {"grapes", "🍇"},
+        {"peach", "🍑"},
+        {"watermelon", "🍉"},
+        {"strawberry", "🍓"},
+        {"cake", "🍰"},
+        {"bread", "🍞"},
+        {"egg", "🥚"},
+        {"milk", "🥛"},
+        {"water", "💧"},
+        {"juice", "🧃"},
+        {"rice", "🍚"},
+        {"noodles", "🍜"},
+        {"ice cream", "🍦"},
+        {"hamburger", "🍔"},
+        {"hot dog", "🌭"},
+        {"cat", "🐱"},
+        {"dog", "🐶"},
+        {"bird", "🐦"},
+        {"fish", "🐟"},
+        {"rabbit", "🐰"},
+        {"duck", "🦆"},
+        {"pig", "🐷"},
+        {"cow", "🐮"},
+        {"horse", "🐴"},
+        {"sheep", "🐑"},
+        {"monkey", "🐵"},
+        {"panda", "🐼"},
+        {"tiger", "🐯"},
+        {"lion", "🦁"},
+        {"elephant", "🐘"},
+        {"bear", "🐻"},
+        {"mouse", "🐭"},
+        {"giraffe", "🦒"},
+        {"zebra", "🦓"},
+        {"snake", "🐍"},
+        {"sun", "☀️"},
+        {"moon", "🌙"},
+        {"star", "⭐"},
+        {"rain", "🌧️"},
+        {"snow", "❄️"},
+        {"cloud", "☁️"},
+        {"sunny", "☀️"},
+        {"rainy", "🌧️"},
+        {"snowy", "❄️"},
+        {"cloudy", "☁️"},
+        {"windy", "🌬️"},
+        {"hot", "🥵"},
+        {"cold", "🥶"},
+        {"book", "📖"},
+        {"pen", "🖊️"},
+        {"pencil", "✏️"},
+        {"ruler", "📏"},
+        {"bag", "🎒"},
+        {"school bag", "🎒"},
+        {"school", "🏫"},
+        {"car", "🚗"},
+        {"bus", "🚌"},
+        {"bike", "🚲"},
+        {"train", "🚆"},
+        {"plane", "✈️"},
+        {"ship", "🚢"},
+        {"boat", "⛵"},
+        {"taxi", "🚕"},
+        {"ball", "⚽"},
+        {"kite", "🪁"},
+        {"doll", "🪆"},
+        {"robot", "🤖"},
+        {"teddy bear", "🧸"},
+        {"gift", "🎁"},
+        {"balloon", "🎈"},
+        {"birthday", "🎂"},
+        {"hello", "👋"},
+        {"hi", "👋"},
+        {"goodbye", "👋"},
+        {"bye", "👋"},
+        {"good morning", "🌅"},
+        {"good night", "🌙"},
+        {"good afternoon", "🌤️"},
+        {"mother", "👩"},
+        {"mum", "👩"},
+        {"father", "👨"},
+        {"dad", "👨"},
+        {"sister", "👧"},
+        {"brother", "👦"},
+        {"grandma", "👵"},
+        {"grandpa", "👴"},
+        {"baby", "👶"},
+        {"family", "👪"},
+        {"boy", "👦"},
+        {"girl", "👧"},
+        {"teacher", "🧑‍🏫"},
+        {"doctor", "🧑‍⚕️"},
+        {"nurse", "🧑‍⚕️"},
+        {"cook", "🧑‍🍳"},
+        {"farmer", "🧑‍🌾"},
+        {"driver", "🚗"},
+        {"police", "👮"},
+        {"eye", "👁️"},
+        {"ear", "👂"},
+        {"nose", "👃"},
+        {"mouth", "👄"},
+        {"face", "🙂"},
+        {"hand", "✋"},
+        {"foot", "🦶"},
+        {"head", "🙂"},
+        {"hair", "💇"},
+        {"red", "🟥"},
+        {"blue", "🟦"},
+        {"green", "🟩"},
+        {"yellow", "🟨"},
+        {"black", "⬛"},
+        {"white", "⬜"},
+        {"brown", "🟫"},
+        {"purple", "🟪"},
+        {"one", "1️⃣"},
+        {"two", "2️⃣"},
+        {"three", "3️⃣"},
+        {"four", "4️⃣"},
+        {"five", "5️⃣"},
+        {"six", "6️⃣"},
+        {"seven", "7️⃣"},
+        {"eight", "8️⃣"},
+        {"nine", "9️⃣"},
+        {"ten", "🔟"},
+        {"clock", "🕒"},
+        {"time", "⏰"},
+        {"spring", "🌷"},
+        {"summer", "🏖️"},
+        {"autumn", "🍂"},
+        {"winter", "⛄"},
+        {"tree", "🌳"},
+        {"flower", "🌸"},
+        {"house", "🏠"},
+        {"home", "🏠"},
+        {"bed", "🛏️"},
+        {"chair", "🪑"},
+        {"door", "🚪"},
+        {"window", "🪟"},
+        {"desk", "🪑"},
+        {"box", "📦"},
+        {"hat", "👒"},
+        {"cap", "🧢"},
+        {"coat", "🧥"},
+        {"shirt", "👕"},
+        {"T-shirt", "👕"},
+        {"dress", "👗"},
+        {"skirt", "👗"},
+        {"shoes", "👟"},
+        {"socks", "🧦"},
+        {"trousers", "👖"},
+        {"jacket", "🧥"},
+        {"gloves", "🧤"},
+        {"scarf", "🧣"},
+        {"happy", "😀"},
+        {"sad", "😢"},
+        {"play", "🎲"},
+        {"run", "🏃"},
+        {"swim", "🏊"},
+        {"sing", "🎤"},
+        {"dance", "💃"},
+        {"read", "📖"},
+        {"write", "✍️"},
+        {"draw", "🎨"},
+        {"eat", "🍽️"},
+        {"drink", "🥤"},
+        {"sleep", "😴"},
+        {"Christmas", "🎄"},
+        {"New Year", "🎆"},
+        {"Spring Festival", "🧧"},
+        {"zoo", "🦁"},
+        {"room", "🛋️"},
+        {"TV", "📺"},
+        {"phone", "📱"},
+        {"computer", "💻"},
+        {"music", "🎵"},
+        {"bee", "🐝"},
+        {"frog", "🐸"},
+        {"chicken", "🐔"},
+        {"fox", "🦊"},
+        {"wolf", "🐺"},
+        {"candy", "🍬"},
+        {"tomato", "🍅"},
+        {"potato", "🥔"},
+        {"carrot", "🥕"},
+        {"tea", "🍵"},
+        {"coffee", "☕"},
+        {"pizza", "🍕"},
+        {"soup", "🍲"},
+        {"morning", "🌅"},
+        {"night", "🌙"},
+        {"late", "⏰"},
+        {"welcome", "🤗"},
+        {"thank you", "🙏"},
+        {"sorry", "🙇"},
+        {"yes", "✅"},
+        {"no", "❌"},
+        {"OK", "👌"},
+    };
+    return table;
+}
+
+QString EmojiFor(const QString& word) {
+    const auto& table = Emoji();
+    auto it = table.find(word);
+    if (it == table.end()) {
+        it = table.find(word.toLower());
+    }
+    return it == table.end() ? QString() : *it;
+}
+
+QColor CardColour(const QString& word) {
+    static const QColor palette[] = {QColor(0xFF, 0xD6, 0xA5), QColor(0xFD, 0xFF, 0xB6),
+                                     QColor(0xCA, 0xFF, 0xBF), QColor(0x9B, 0xF6, 0xFF),
+                                     QColor(0xA0, 0xC4, 0xFF), QColor(0xBD, 0xB2, 0xFF),
+                                     QColor(0xFF, 0xC6, 0xFF), QColor(0xFF, 0xAD, 0xAD)};
+    return palette[qHash(word) % (sizeof palette / sizeof palette[0])];
+}
+
+// Largest pixel size (at most `start`) at which `text` fits into `width`.
+QFont FittedFont(const QString& family, const QString& text, int start, int width, bool bold) {
+    QFont font(family);
+    font.setBold(bold);
+    for (int size = start; size > 8; size -= 2) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width) {
+            break;
+        }
+    }
+    return font;
+}
+
+QImage WordCard(const QString& word, const QString& meaning, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF card(3, 3, width - 6, height - 6);
+    QPainterPath path;
+    path.addRoundedRect(card, width / 10.0, width / 10.0);
+    p.fillPath(path, CardColour(word));
+    p.setPen(QPen(CardColour(word).darker(140), 3));
+    p.drawPath(path);
+
+    const QString emoji = EmojiFor(word);
+    const int textTop = emoji.isEmpty() ? height / 5 : height * 11 / 20;
+    if (!emoji.isEmpty()) {
+        QFont emojiFont(QStringLiteral("Noto Color Emoji"));
+        emojiFont.setPixelSize(height * 2 / 5);
+        p.setFont(emojiFont);
+        p.drawText(QRectF(0, height / 14.0, width, height * 9 / 20.0), Qt::AlignCenter, emoji);
+    }
+    p.setPen(QColor(0x33, 0x33, 0x55));
+    const int textHeight =
+        meaning.isEmpty() ? height - textTop - height / 10 : (height - textTop) * 3 / 5;
+    p.setFont(FittedFont(QStringLiteral("DejaVu Sans"), word,
+                         emoji.isEmpty() ? height / 4 : height / 6, width - width / 8, true));
+    p.drawText(QRectF(0, textTop, width, textHeight), Qt::AlignCenter, word);
+    if (!meaning.isEmpty()) {
+        p.setPen(QColor(0x55, 0x44, 0x33));
+        p.setFont(FittedFont(QStringLiteral("Noto Sans CJK SC"), meaning, height / 10,
+                             width - width / 8, false));
+        p.drawText(QRectF(0, textTop + textHeight, width, height - textTop - textHeight - 8),
+                   Qt::AlignCenter, meaning);
+    }
+    return image;
+}
+
+QImage TitleSlide(const QString& title, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x3A, 0x86, 0xFF));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::white);
+    QFont font =
+        FittedFont(QStringLiteral("Noto Sans CJK SC"), title, height / 6, width - 40, true);
+    p.setFont(font);
+    p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, title);
+    return image;
+}
+
+QImage OnWhite(const QImage& card, QColor background) {
+    QImage image(card.size(), QImage::Format_RGB32);
+    image.fill(background);
+    QPainter(&image).drawImage(0, 0, card);
+    return image;
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    file.write(bytes);
+    return file.commit();
+}
+
+bool SaveImage(const QString& path, const QImage& image) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+}
+
+// A mono 16-bit WAV of the given samples (-1..1) at 22050 Hz.
+QByteArray Wav(const std::vector<double>& samples) {
+    QByteArray data;
+    for (double s : samples) {
+        const auto v = static_cast<int16_t>(std::lround(std::clamp(s, -1.0, 1.0) * 30000));
+        data.append(static_cast<char>(v & 0xff));
+        data.append(static_cast<char>((v >> 8) & 0xff));
+    }
+    auto le = [](QByteArray& b, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            b.append(static_cast<char>((v >> (8 * i)) & 0xff));
+        }
+    };
+    QByteArray wav("RIFF");
+    le(wav, static_cast<uint32_t>(36 + data.size()), 4);
+    wav.append("WAVEfmt ");
+    le(wav, 16, 4);
+    le(wav, 1, 2);
+    le(wav, 1, 2);
+    le(wav, 22050, 4);
+    le(wav, 44100, 4);
+    le(wav, 2, 2);
+    le(wav, 16, 2);
+    wav.append("data");
+    le(wav, static_cast<uint32_t>(data.size()), 4);
+    return wav + data;
+}
+
+// A rising three-note chime, or a soft low buzz.
+QByteArray MarkSound(bool right) {
+    constexpr double kRate = 22050;
+    std::vector<double> samples;
+    if (right) {
+        const double notes[] = {1046.5, 1318.5, 1568.0};
+        for (int n = 0; n < 3; ++n) {
+            const int length = n == 2 ? 6615 : 2646;
+            for (int i = 0; i < length; ++i) {
+                const double t = i / kRate;
+                const double envelope = std::exp(-t * (n == 2 ? 6 : 12));
+                samples.push_back(
+                    0.5 * envelope *
+                    (std::sin(2 * M_PI * notes[n] * t) + 0.3 * std::sin(4 * M_PI * notes[n] * t)));
+            }
+        }
+    } else {
+        const int length = static_cast<int>(kRate * 0.35);
+        for (int i = 0; i < length; ++i) {
+            const double t = i / kRate;
+            const double envelope = std::min(1.0, t * 40) * std::min(1.0, (0.35 - t) * 20);
+            double wave = 0;
+            for (int h = 1; h <= 7; h += 2) {
+                wave += std::sin(2 * M_PI * 140 * h * t) / h;
+            }
+            samples.push_back(0.35 * envelope * wave);
+        }
+    }
+    return Wav(samples);
+}
+
+// espeak-ng (when the job has text) and lame; the MP3 is written beside and renamed.
+bool EncodeSound(const SoundJob& job, QString* error) {
+    QByteArray wav = job.wav;
+    if (!job.text.isEmpty()) {
+        QProcess speak;
+        speak.start(QStringLiteral("espeak-ng"),
+                    {QStringLiteral("-v"), job.voice, QStringLiteral("--stdout"),
+                     QStringLiteral("--stdin")});
+        speak.write(job.text.toUtf8());
+        speak.closeWriteChannel();
+        if (!speak.waitForFinished(30000) || speak.exitCode() != 0) {
+            *error = QStringLiteral("espeak-ng failed for \"%1\"").arg(job.text);
+            return false;
+        }
+        wav = speak.readAllStandardOutput();
+    }
+    QDir().mkpath(QFileInfo(job.path).absolutePath());
+    const QString temp = job.path + QStringLiteral(".part");
+    QProcess lame;
+    lame.start(QStringLiteral("lame"),
+               {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
+                QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-"), temp});
+    lame.write(wav);
+    lame.closeWriteChannel();
+    if (!lame.waitForFinished(30000) || lame.exitCode() != 0 || QFileInfo(temp).size() == 0) {
+        QFile::remove(temp);
+        *error = QStringLiteral("lame failed for %1").arg(job.path);
+        return false;
+    }
+    QFile::remove(job.path);
+    return QFile::rename(temp, job.path);
+}
+
+// Rows of a query on a database opened read-only; every column as text.
+QList<QStringList> Query(const QString& file, const char* sql, int columns) {
+    QList<QStringList> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                QStringList row;
+                for (int c = 0; c < columns; ++c) {
+                    row.append(QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+                }
+                rows.append(row);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+QString ServerFile(const QString& serverRoot, const QString& serverPath) {
+    // The server decodes request paths; the files carry the decoded names.
+    return serverRoot + QUrl::fromPercentEncoding(serverPath.toUtf8());
+}
+
+struct Unit {
+    QString volume;
+    QString folder;
+    int number = 0;
+    QString title;
+    QStringList words;
+};
+
+}  // namespace
+
+bool GenerateSampleMedia(const QString& bookDir, const QString& outDir, QString* error,
+                         SampleMediaReport* report) {
+    QString ignored;
+    QString& message = error != nullptr ? *error : ignored;
+    for (const char* tool : {"espeak-ng", "lame"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            message = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
+            return false;
+        }
+    }
+    if (!QFileInfo::exists(bookDir + QStringLiteral("/word.db"))) {
+        message = QStringLiteral("no word.db in %1").arg(bookDir);
+        return false;
+    }
+    const QString serverRoot = outDir + QStringLiteral("/server");
+    const QString appData = outDir + QStringLiteral("/app/appdata");
+    SampleMediaReport counts;
+
+    // Dictionary meanings and example sentences.
+    QMap<QString, QString> meanings;
+    for (const QStringList& row :
+         Query(bookDir + QStringLiteral("/word.db"), "SELECT Word, Meaning FROM word", 2)) {
+        meanings.insert(row[0], row[1].section(QLatin1Char('&'), 0, 0));
+    }
+    std::set<QString> words(meanings.keyBegin(), meanings.keyEnd());
+
+    // Books, their units and their listening items.
+    QList<int> books;
+    for (const QString& name : QDir(bookDir).entryList({QStringLiteral("*.db")}, QDir::Files)) {
+        static const QRegularExpression bookFile(QStringLiteral("^(\\d+)\\.db$"));
+        const auto match = bookFile.match(name);
+        if (match.hasMatch()) {
+            books.append(match.captured(1).toInt());
+        }
+    }
+    std::sort(books.begin(), books.end());
+
+    std::vector<SoundJob> jobs;
+    QMap<int, QList<Unit>> lessons;
+    QList<int> listeningBooks;
+    const QString bookIni = bookDir + QStringLiteral("/book.ini");
+    for (int book : books) {
+        BookDatabase db = BookDatabase::ForBook(book, bookDir);
+        QStringList volumes;
+        QList<int> unitCounts;
+        db.ListVolumes(volumes, &unitCounts);
+        for (qsizetype v = 0; v < volumes.size(); ++v) {
+            for (int unit = 1; unit <= unitCounts.value(v); ++unit) {
+                Unit u;
+                u.volume = volumes[v];
+                u.folder = QStringLiteral("v%1").arg(v + 1);
+                u.number = unit;
+                u.title =
+                    GetProfileString(bookIni, QStringLiteral("DyName"),
+                                     QStringLiteral("%1-%2-%3").arg(book).arg(volumes[v]).arg(unit),
+                                     QStringLiteral("Unit %1").arg(unit));
+                db.ListUnitWords(EscapeDbText(volumes[v]), unit, u.words);
+                for (const QString& word : u.words) {
+                    words.insert(word);
+                }
+                lessons[book].append(u);
+            }
+        }
+
+        BookDatabase listening = BookDatabase::ForListening(book, bookDir);
+        QStringList listeningVolumes;
+        QList<int> listeningUnits;
+        if (!QFileInfo::exists(listening.file()) ||
+            !listening.ListVolumes(listeningVolumes, &listeningUnits)) {
+            continue;
+        }
+        listeningBooks.append(book);
+        for (qsizetype v = 0; v < listeningVolumes.size(); ++v) {
+            for (int unit = 1; unit <= listeningUnits.value(v); ++unit) {
+                QStringList items;
+                listening.ListUnitRowWords(EscapeDbText(listeningVolumes[v]), unit, items);
+                for (const QString& item : items) {
+                    const QString path =
+                        ListeningSoundServerPath(book, listeningVolumes[v], unit, item);
+                    if (!path.isEmpty()) {
+                        jobs.push_back({WordFromKey(item),
+                                        QStringLiteral("en-gb"),
+                                        {},
+                                        ServerFile(serverRoot, path)});
+                    }
+                }
+            }
+        }
+    }
+
+    // Word sounds and pictures.
+    for (const QString& word : words) {
+        const QString american = AmericanSoundServerPath(word);
+        const QString british = BritishSoundServerPath(word);
+        if (american.isEmpty() || british.isEmpty()) {
+            continue;
+        }
+        jobs.push_back(
+            {WordFromKey(word), QStringLiteral("en-us"), {}, ServerFile(serverRoot, american)});
+        if (british != american) {
+            jobs.push_back(
+                {WordFromKey(word), QStringLiteral("en-gb"), {}, ServerFile(serverRoot, british)});
+        }
+        const QString picture = ServerFile(serverRoot, WordImageServerPath(word));
+        if (!QFileInfo::exists(picture)) {
+            if (!SaveImage(picture, WordCard(WordFromKey(word), {}, 150, 150))) {
+                message = QStringLiteral("cannot write %1").arg(picture);
+                return false;
+            }
+            ++counts.pictures;
+        }
+    }
+
+    // Example sentences, numbered per word in table order.
+    QHash<QString, int> sentenceNumbers;
+    for (const QStringList& row :
+         Query(bookDir + QStringLiteral("/liju.db"), "SELECT Word, En FROM word ORDER BY ID", 2)) {
+        const int n = ++sentenceNumbers[row[0]];
+        const QString path = SentenceSoundServerPath(row[0], n);
+        if (!path.isEmpty()) {
+            jobs.push_back(
+                {WordFromKey(row[1]), QStringLiteral("en-us"), {}, ServerFile(serverRoot, path)});
+        }
+    }
+
+    // Answer marks.
+    jobs.push_back({{}, {}, MarkSound(true), appData + QStringLiteral("/sound/Write/right.mp3")});
+    jobs.push_back({{}, {}, MarkSound(false), appData + QStringLiteral("/sound/Write/wrong.mp3")});
+
+    // Encode on every core; existing files are kept.
+    std::erase_if(jobs, [](const SoundJob& job) { return QFileInfo(job.path).size() > 0; });
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        std::mutex mutex;
+        QString firstError;
+        std::atomic<int> done{0};
+        for (const SoundJob& job : jobs) {
+            pool.start([&, job] {
+                QString jobError;
+                if (EncodeSound(job, &jobError)) {
+                    ++done;
+                } else {
+                    std::lock_guard lock(mutex);
+                    if (firstError.isEmpty()) {
+                        firstError = jobError;
+                    }
+                }
+            });
+        }
+        pool.waitForDone();
+        counts.sounds = done;
+        if (!firstError.isEmpty()) {
+            message = firstError;
+            return false;
+        }
+    }
+
+    // Lesson movies, three pages a unit, and the catalogues.
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 300;
+    constexpr int kFps = 12;
+    for (auto it = lessons.cbegin(); it != lessons.cend(); ++it) {
+        const int book = it.key();
+        const QString catalogue = appData + QStringLiteral("/read/%1.dat").arg(book);
+        QFile::remove(catalogue);
+        QDir().mkpath(QFileInfo(catalogue).absolutePath());
+        for (const Unit& unit : it.value()) {
+            WriteProfileString(catalogue, QStringLiteral("name"), unit.volume, unit.folder);
+            const QString section = QStringLiteral("%1-%2").arg(unit.volume).arg(unit.number);
+            WriteProfileInt(catalogue, section, QStringLiteral("Num"), 3);
+            for (int page = 1; page <= 3; ++page) {
+                const QString name = QStringLiteral("Part_%1.dat").arg(page);
+                WriteProfileString(catalogue, section, QString::number(page), name);
+                SwfSlideshowWriter movie(kWidth, kHeight, kFps, QColor(0x3A, 0x86, 0xFF));
+                movie.AddSlide(TitleSlide(QStringLiteral("%1 · Part %2").arg(unit.title).arg(page),
+                                          kWidth, kHeight),
+                               kFps * 2);
+                for (qsizetype w = page - 1; w < unit.words.size(); w += 3) {
+                    const QString& word = unit.words[w];
+                    movie.AddSlide(
+                        OnWhite(
+                            WordCard(word, meanings.value(WordToKey(word), meanings.value(word)),
+                                     kWidth, kHeight),
+                            Qt::white),
+                        kFps * 3);
+                }
+                const QString file = serverRoot + QStringLiteral("/read/%1/%2/%3/Part_%4.swf")
+                                                      .arg(book)
+                                                      .arg(unit.folder)
+                                                      .arg(unit.number)
+                                                      .arg(page);
+                if (!WriteFileAtomically(file, movie.Finish())) {
+                    message = QStringLiteral("cannot write %1").arg(file);
+                    return false;
+                }
+                ++counts.movies;
+            }
+        }
+    }
+
+    // Content lists, the empty movie and the picture placeholders.
+    const QString readList = appData + QStringLiteral("/read/List.dll");
+    const QString listenList = appData + QStringLiteral("/Listen/List.dll");
+    QFile::remove(readList);
+    QFile::remove(listenList);
+    QDir().mkpath(appData + QStringLiteral("/Listen"));
+    for (auto it = lessons.cbegin(); it != lessons.cend(); ++it) {
+        WriteProfileInt(readList, QStringLiteral("book"), QString::number(it.key()), 1);
+    }
+    for (int book : listeningBooks) {
+        WriteProfileInt(listenList, QStringLiteral("book"), QString::number(book), 1);
+    }
+    const QByteArray empty = SwfSlideshowWriter(kWidth, kHeight, kFps, Qt::white).Finish();
+    QImage load(150, 150, QImage::Format_ARGB32_Premultiplied);
+    load.fill(Qt::transparent);
+    {
+        QPainter p(&load);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x3A, 0x86, 0xFF), 10, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(35, 35, 80, 80), 90 * 16, 270 * 16);
+    }
+    const QImage fallback = WordCard(QStringLiteral("?"), {}, 150, 150);
+    for (const QString& folder : {appData, outDir + QStringLiteral("/app")}) {
+        if (!WriteFileAtomically(folder + QStringLiteral("/empty.swf"), empty) ||
+            !SaveImage(folder + QStringLiteral("/image/load.png"), load) ||
+            !SaveImage(folder + QStringLiteral("/image/default.png"), fallback)) {
+            message = QStringLiteral("cannot write below %1").arg(folder);
+            return false;
+        }
+        counts.pictures += 2;
+    }
+    ++counts.movies;
+    if (report != nullptr) {
+        *report = counts;
+    }
+    return true;
+}
+
+}  // namespace vobi

@@ -673,9 +673,11 @@ bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
     if (!CContainerUI::AddAt(control, index)) {
         return false;
     }
-    if (curSel_ < 0 && control->IsOwnVisible()) {
+    if (initialSel_ >= 0 && index == initialSel_) {
         curSel_ = index;
-    } else if (index <= curSel_) {
+    } else if (curSel_ < 0 && initialSel_ < 0) {
+        curSel_ = index;
+    } else if (curSel_ >= 0 && index <= curSel_) {
         ++curSel_;
     }
     for (int i = 0; i < GetCount(); ++i) {
@@ -734,7 +736,8 @@ void CTabLayoutUI::SetPos(const QRect& rect) {
 
 void CTabLayoutUI::SetAttribute(const QString& name, const QString& value) {
     if (name == u"selectedid") {
-        SelectItem(value.toInt());
+        initialSel_ = value.toInt();
+        SelectItem(initialSel_);
     } else {
         CContainerUI::SetAttribute(name, value);
     }

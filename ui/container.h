@@ -137,6 +137,7 @@ public:
 
 private:
     int curSel_ = -1;
+    int initialSel_ = -1;  // selectedid from the layout, before the pages are added
 };
 
 // A scroll bar owned by a container (or used alone).

@@ -310,40 +310,50 @@ void CControlUI::DoPaint(QPainter& painter, const QRect& dirty) {
     if (!rect_.intersects(dirty)) {
         return;
     }
-    const bool round = borderRound_.width() > 0 && borderRound_.height() > 0;
-    if (round) {
+    PaintBkColor(painter);
+    if (borderRound_.width() > 0 && borderRound_.height() > 0 &&
+        (!bkImage_.isEmpty() || !foreImage_.isEmpty())) {
+        // Pictures follow the round corners too.
         QPainterPath path;
         path.addRoundedRect(QRectF(rect_), borderRound_.width(), borderRound_.height());
         painter.save();
         painter.setClipPath(path, Qt::IntersectClip);
-        painter.setRenderHint(QPainter::Antialiasing);
-        PaintBkColor(painter);
         PaintBkImage(painter);
         PaintStatusImage(painter);
         painter.restore();
-        PaintText(painter);
-        PaintBorder(painter);
-        return;
+    } else {
+        PaintBkImage(painter);
+        PaintStatusImage(painter);
     }
-    PaintBkColor(painter);
-    PaintBkImage(painter);
-    PaintStatusImage(painter);
     PaintText(painter);
     PaintBorder(painter);
 }
 
-void CControlUI::PaintBkColor(QPainter& painter) {
-    if (!bkColor_.isValid() || bkColor_.alpha() == 0) {
+void CControlUI::FillBackground(QPainter& painter, const QColor& color, const QColor& color2) {
+    if (!color.isValid() || color.alpha() == 0) {
         return;
     }
-    if (bkColor2_.isValid()) {
+    QBrush brush(color);
+    if (color2.isValid()) {
         QLinearGradient g(rect_.topLeft(), rect_.bottomLeft());
-        g.setColorAt(0, bkColor_);
-        g.setColorAt(1, bkColor2_);
-        painter.fillRect(rect_, g);
-    } else {
-        painter.fillRect(rect_, bkColor_);
+        g.setColorAt(0, color);
+        g.setColorAt(1, color2);
+        brush = QBrush(g);
     }
+    if (borderRound_.width() > 0 && borderRound_.height() > 0) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(brush);
+        painter.drawRoundedRect(QRectF(rect_), borderRound_.width(), borderRound_.height());
+        painter.restore();
+    } else {
+        painter.fillRect(rect_, brush);
+    }
+}
+
+void CControlUI::PaintBkColor(QPainter& painter) {
+    FillBackground(painter, bkColor_, bkColor2_);
 }
 
 void CControlUI::PaintBkImage(QPainter& painter) {
@@ -546,37 +556,8 @@ void CControlUI::SetAttribute(const QString& name, const QString& value) {
 }
 
 void CControlUI::ApplyAttributeList(const QString& list) {
-    const qsizetype n = list.size();
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && list[i].isSpace()) {
-            ++i;
-        }
-        const qsizetype keyStart = i;
-        while (i < n && list[i] != u'=' && !list[i].isSpace()) {
-            ++i;
-        }
-        const QString key = list.mid(keyStart, i - keyStart);
-        while (i < n && list[i].isSpace()) {
-            ++i;
-        }
-        if (key.isEmpty() || i >= n || list[i] != u'=') {
-            return;
-        }
-        ++i;
-        while (i < n && list[i].isSpace()) {
-            ++i;
-        }
-        if (i >= n || (list[i] != u'"' && list[i] != u'\'')) {
-            return;
-        }
-        const QChar quote = list[i++];
-        const qsizetype end = list.indexOf(quote, i);
-        if (end < 0) {
-            return;
-        }
-        SetAttribute(key, list.mid(i, end - i));
-        i = end + 1;
+    for (const auto& [k, v] : ParseAttributeList(list)) {
+        SetAttribute(k, v);
     }
 }
 

@@ -162,6 +162,8 @@ protected:
     void DrawText(QPainter& painter, const QRect& rect, const QString& text, const QColor& color,
                   int font, unsigned style);
     QColor EffectiveTextColor() const;
+    // Fills the control (round corners when it has them), a gradient when color2 is valid.
+    void FillBackground(QPainter& painter, const QColor& color, const QColor& color2 = QColor());
 
     CPaintManagerUI* manager_ = nullptr;
     CControlUI* parent_ = nullptr;

@@ -121,14 +121,7 @@ void CButtonUI::PaintBkColor(QPainter& painter) {
     } else if ((hot_ || pushed_) && hotBkColor_.isValid()) {
         c = hotBkColor_;
     }
-    if (!c.isValid() || c.alpha() == 0) {
-        return;
-    }
-    if (bkColor2_.isValid() && c == bkColor_) {
-        CControlUI::PaintBkColor(painter);
-        return;
-    }
-    painter.fillRect(rect_, c);
+    FillBackground(painter, c, c == bkColor_ ? bkColor2_ : QColor());
 }
 
 void CButtonUI::PaintStatusImage(QPainter& painter) {
@@ -227,7 +220,8 @@ void COptionUI::Selected(bool selected, bool notify) {
             return true;
         });
     }
-    if (notify && manager_) {
+    // In a group only the newly selected option reports; a check box reports both ways.
+    if (notify && manager_ && (selected || group_.isEmpty())) {
         manager_->SendNotify(this, QStringLiteral("selectchanged"));
     }
 }
@@ -236,18 +230,20 @@ bool COptionUI::Activate() {
     if (!CControlUI::Activate()) {
         return false;
     }
-    if (manager_) {
-        manager_->SendNotify(this, QStringLiteral("click"));
+    CPaintManagerUI* manager = manager_;
+    if (manager) {
+        manager->SendNotify(this, QStringLiteral("click"));
+        if (!manager->IsAlive(this)) {
+            return true;
+        }
     }
-    if (!manager_ || manager_->IsAlive(this)) {
-        Selected(group_.isEmpty() ? !selected_ : true);
-    }
+    Selected(group_.isEmpty() ? !selected_ : true);
     return true;
 }
 
 void COptionUI::PaintBkColor(QPainter& painter) {
     if (selected_ && selectedBkColor_.isValid()) {
-        painter.fillRect(rect_, selectedBkColor_);
+        FillBackground(painter, selectedBkColor_);
         return;
     }
     CButtonUI::PaintBkColor(painter);

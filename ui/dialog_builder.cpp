@@ -180,18 +180,15 @@ void CDialogBuilder::ApplyWindow(const MarkupNode& window, CPaintManagerUI* mana
             manager->SetDefaultAttributeList(child.Attribute(QStringLiteral("name")),
                                              child.Attribute(QStringLiteral("value")));
         } else if (child.tag == u"Style") {
-            QString list;
+            CPaintManagerUI::AttributeList list;
             for (const auto& [k, v] : child.attributes) {
-                if (k == u"name" || k == u"class") {
-                    continue;
+                if (k != u"name" && k != u"class") {
+                    list.emplace_back(k, v);
                 }
-                QString value = v;
-                value.replace(u'"', QStringLiteral("'"));
-                list += QStringLiteral("%1=\"%2\" ").arg(k, value);
             }
             const QString cls = child.Attribute(QStringLiteral("class"));
             if (!cls.isEmpty()) {
-                manager->SetDefaultAttributeList(cls, list);
+                manager->AddDefaultAttributes(cls, list);
             }
             const QString name = child.Attribute(QStringLiteral("name"));
             if (!name.isEmpty()) {
@@ -249,13 +246,14 @@ CControlUI* CDialogBuilder::Build(const MarkupNode& node, IDialogBuilderCallback
         }
         // Defaults of the class, then named styles, then the element's own attributes.
         if (manager) {
-            const QString defaults = manager->GetDefaultAttributeList(child.tag);
-            if (!defaults.isEmpty()) {
-                c->ApplyAttributeList(defaults);
+            for (const auto& [k, v] : manager->GetDefaultAttributes(child.tag)) {
+                c->SetAttribute(k, v);
             }
             const QString styles = child.Attribute(QStringLiteral("style"));
             for (const QString& s : styles.split(u' ', Qt::SkipEmptyParts)) {
-                c->ApplyAttributeList(manager->GetStyle(s));
+                for (const auto& [k, v] : manager->GetStyle(s)) {
+                    c->SetAttribute(k, v);
+                }
             }
         }
         for (const auto& [k, v] : child.attributes) {

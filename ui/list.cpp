@@ -256,12 +256,14 @@ bool CListLabelElementUI::Activate() {
     if (!CControlUI::Activate()) {
         return false;
     }
-    if (manager_) {
-        manager_->SendNotify(this, QStringLiteral("itemclick"));
+    CPaintManagerUI* manager = manager_;
+    if (manager) {
+        manager->SendNotify(this, QStringLiteral("itemclick"));
+        if (!manager->IsAlive(this)) {
+            return true;  // the handler removed the item
+        }
     }
-    if (!manager_ || manager_->IsAlive(this)) {
-        Select();
-    }
+    Select();
     return true;
 }
 
@@ -345,12 +347,14 @@ bool CListContainerElementUI::Activate() {
     if (!CControlUI::Activate()) {
         return false;
     }
-    if (manager_) {
-        manager_->SendNotify(this, QStringLiteral("itemclick"));
+    CPaintManagerUI* manager = manager_;
+    if (manager) {
+        manager->SendNotify(this, QStringLiteral("itemclick"));
+        if (!manager->IsAlive(this)) {
+            return true;  // the handler removed the item
+        }
     }
-    if (!manager_ || manager_->IsAlive(this)) {
-        Select();
-    }
+    Select();
     return true;
 }
 

@@ -243,20 +243,30 @@ QFont CPaintManagerUI::GetDefaultFont() const {
 }
 
 void CPaintManagerUI::SetDefaultAttributeList(const QString& className, const QString& list) {
-    QString& v = defaults_[className];
-    v = v.isEmpty() ? list : v + u' ' + list;
+    AddDefaultAttributes(className, ParseAttributeList(list));
 }
 
-QString CPaintManagerUI::GetDefaultAttributeList(const QString& className) const {
-    return defaults_.value(className);
+void CPaintManagerUI::AddDefaultAttributes(const QString& className,
+                                           const AttributeList& attributes) {
+    AttributeList& v = defaults_[className];
+    v.insert(v.end(), attributes.begin(), attributes.end());
 }
 
-void CPaintManagerUI::SetStyle(const QString& name, const QString& list) {
-    styles_.insert(name, list);
+const CPaintManagerUI::AttributeList& CPaintManagerUI::GetDefaultAttributes(
+    const QString& className) const {
+    static const AttributeList empty;
+    auto it = defaults_.find(className);
+    return it == defaults_.end() ? empty : *it;
 }
 
-QString CPaintManagerUI::GetStyle(const QString& name) const {
-    return styles_.value(name);
+void CPaintManagerUI::SetStyle(const QString& name, const AttributeList& attributes) {
+    styles_.insert(name, attributes);
+}
+
+const CPaintManagerUI::AttributeList& CPaintManagerUI::GetStyle(const QString& name) const {
+    static const AttributeList empty;
+    auto it = styles_.find(name);
+    return it == styles_.end() ? empty : *it;
 }
 
 void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {

@@ -79,11 +79,13 @@ public:
     void AddFont(int id, const QFont& font, bool isDefault);
     QFont GetFont(int id) const;  // -1 or unknown: the default font
     QFont GetDefaultFont() const;
-    // Class defaults ("Button" -> attribute list) and named styles (style="name").
+    // Class defaults ("Button" -> attributes) and named styles (style="name").
+    using AttributeList = std::vector<std::pair<QString, QString>>;
     void SetDefaultAttributeList(const QString& className, const QString& list);
-    QString GetDefaultAttributeList(const QString& className) const;
-    void SetStyle(const QString& name, const QString& list);
-    QString GetStyle(const QString& name) const;
+    void AddDefaultAttributes(const QString& className, const AttributeList& attributes);
+    const AttributeList& GetDefaultAttributes(const QString& className) const;
+    void SetStyle(const QString& name, const AttributeList& attributes);
+    const AttributeList& GetStyle(const QString& name) const;
 
     // Notifications.
     void AddNotifier(INotifyUI* notifier);
@@ -143,8 +145,8 @@ private:
     std::vector<INotifyUI*> notifiers_;
     QHash<int, QFont> fonts_;
     int defaultFontId_ = -1;
-    QHash<QString, QString> defaults_;
-    QHash<QString, QString> styles_;
+    QHash<QString, AttributeList> defaults_;
+    QHash<QString, AttributeList> styles_;
     QHash<QString, ImageDesc> parsedImages_;
     TextResources textRes_;
     int textResFont_ = -1;

@@ -77,4 +77,41 @@ bool ParseBool(const QString& value) {
     return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
 }
 
+std::vector<std::pair<QString, QString>> ParseAttributeList(const QString& list) {
+    std::vector<std::pair<QString, QString>> out;
+    const qsizetype n = list.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && list[i].isSpace()) {
+            ++i;
+        }
+        const qsizetype keyStart = i;
+        while (i < n && list[i] != u'=' && !list[i].isSpace()) {
+            ++i;
+        }
+        const QString key = list.mid(keyStart, i - keyStart);
+        while (i < n && list[i].isSpace()) {
+            ++i;
+        }
+        if (key.isEmpty() || i >= n || list[i] != u'=') {
+            break;
+        }
+        ++i;
+        while (i < n && list[i].isSpace()) {
+            ++i;
+        }
+        if (i >= n || (list[i] != u'"' && list[i] != u'\'')) {
+            break;
+        }
+        const QChar quote = list[i++];
+        const qsizetype end = list.indexOf(quote, i);
+        if (end < 0) {
+            break;
+        }
+        out.emplace_back(key, list.mid(i, end - i));
+        i = end + 1;
+    }
+    return out;
+}
+
 }  // namespace vobi

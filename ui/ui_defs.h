@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace vobi {
 
@@ -100,5 +102,7 @@ QRect ParseRect(const QString& value, bool* ok = nullptr);        // "l,t,r,b"
 QMargins ParseMargins(const QString& value, bool* ok = nullptr);  // "l,t,r,b"
 QSize ParseSize(const QString& value, bool* ok = nullptr);        // "w,h"
 bool ParseBool(const QString& value);                             // "true"/"1"
+// 'name="v" other='w'' into pairs, in order; parsing stops at the first malformed pair.
+std::vector<std::pair<QString, QString>> ParseAttributeList(const QString& list);
 
 }  // namespace vobi

@@ -113,15 +113,23 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         const QSize round = owner_->pm_.GetRoundCorner();
-        if (round.width() > 0 && testAttribute(Qt::WA_TranslucentBackground)) {
+        const bool translucent = testAttribute(Qt::WA_TranslucentBackground);
+        if (translucent) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.fillRect(e->rect(), Qt::transparent);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), round.width(), round.height());
-            p.setClipPath(path);
         }
         owner_->pm_.Paint(p, e->rect());
+        if (round.width() > 0 && translucent && !isMaximized()) {
+            // Clear what lies outside the round corners, with soft edges.
+            QPainterPath outside;
+            outside.addRect(QRectF(rect()));
+            QPainterPath inside;
+            inside.addRoundedRect(QRectF(rect()), round.width(), round.height());
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.fillPath(outside.subtracted(inside), Qt::black);
+        }
     }
 
     void resizeEvent(QResizeEvent* e) override {

@@ -658,6 +658,23 @@ void CMainFrame::OnChooseBook(const QString&) {
     }
 }
 
+void CMainFrame::LoginFromHome(const QString&) {
+    if (!runLogin) {
+        return;
+    }
+    QString name;
+    if (runLogin(name) != 1) {
+        return;
+    }
+    // The home page redraws itself for the new user once it exists.
+    AppSettings& s = Settings();
+    s.loggedIn = true;
+    s.userName = name;
+    LoadBookSelection(true, name);
+    UpdateContentTabs();
+    SetControlVisible(QStringLiteral("tabUser"), true);
+}
+
 void CMainFrame::OnUserCentre(const QString&) {
     // The user centre window opens here once it exists; its results 100 and 101 select the
     // study and the write tab.
@@ -686,7 +703,6 @@ void CMainFrame::PlayHomeVideo(const QString&) {}           // home page
 void CMainFrame::ChooseUserPhoto(const QString&) {}         // home page
 void CMainFrame::ScrollHomeVideos(const QString&) {}        // home page
 void CMainFrame::OpenUserCentreFromHome(const QString&) {}  // home page / user centre
-void CMainFrame::LoginFromHome(const QString&) {}           // home page / login window
 void CMainFrame::RegisterFromHome(const QString&) {}        // home page / registration
 void CMainFrame::SignIn(const QString&) {}                  // home page daily sign-in
 void CMainFrame::OpenTranslation(const QString&) {}         // translation window

@@ -76,6 +76,8 @@ public:
     // Hooks for tests and other subsystems.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     std::function<void()> fetchPushMessages;  // set by the push-message subsystem
+    // Shows the login window; returns its result and the name logged in.
+    std::function<int(QString& userName)> runLogin;
     int pushChecks = 0;                       // times timer 31 asked for messages
 
     WebBrowserControl* Browser() const { return browser_; }

@@ -1,0 +1,339 @@
+// Windows: notifications, modal runs, timers, posted messages, lists, edit boxes and the
+// skin package.
+
+#include "ui_test_support.h"
+
+#include "tests/support/temp_folder.h"
+#include "ui/ui.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace vobi {
+namespace {
+
+const char* kTestLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Window size="360,260" caption="0,0,0,30">
+  <Include source="common.xml"/>
+  <VerticalLayout bkcolor="#FFFFFF">
+    <HorizontalLayout height="30"><Label name="title" text="测试"/><Button name="btnClose" width="30"/></HorizontalLayout>
+    <HorizontalLayout height="34">
+      <Button name="go" text="Go" width="80"/>
+      <Option name="optA" group="g" text="A" width="60" selected="true"/>
+      <Option name="optB" group="g" text="B" width="60"/>
+      <CheckBox name="chk" text="C" width="60"/>
+      <Button name="hidden" visible="false" width="40"/>
+      <Button name="off" enabled="false" width="40"/>
+    </HorizontalLayout>
+    <Edit name="edit" height="34" text="old"/>
+    <List name="list" height="100" itemheight="30"/>
+    <Label name="late" height="20" visible="false" text="late"/>
+  </VerticalLayout>
+</Window>)";
+
+// A window that records what it receives.
+class TestWnd : public WindowImplBase {
+public:
+    QString GetWindowClassName() const override { return className; }
+    QString GetSkinFile() const override { return QStringLiteral("test_window.xml"); }
+    void Notify(TNotifyUI& msg) override {
+        if (msg.sType == u"setfocus") {
+            return;
+        }
+        notes << msg.sType + u':' + (msg.pSender ? msg.pSender->GetName() : QString()) +
+                     (msg.sType == u"itemselect"
+                          ? QStringLiteral(":%1:%2").arg(msg.wParam).arg(msg.lParam)
+                          : QString());
+        if (onNotify) {
+            onNotify(msg);
+        }
+        WindowImplBase::Notify(msg);
+    }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        if (uMsg == msg::kTimer) {
+            timerTicks[static_cast<int>(wParam)]++;
+            handled = true;
+        } else if (uMsg >= msg::kUser) {
+            messages.push_back({uMsg, wParam});
+            onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
+            handled = true;
+        } else if (uMsg == msg::kKeyDown) {
+            keys << static_cast<int>(wParam);
+            focusClassAtKey = FocusedWindowClassName();
+        }
+        if (onMessage) {
+            onMessage(uMsg, wParam);
+        }
+        return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+    }
+    QString className = QStringLiteral("TestWnd");
+    QStringList notes;
+    std::map<int, int> timerTicks;
+    std::vector<std::pair<UINT, WPARAM>> messages;
+    bool onUiThread = true;
+    QList<int> keys;
+    QString focusClassAtKey;
+    std::function<void(TNotifyUI&)> onNotify;
+    std::function<void(UINT, WPARAM)> onMessage;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseBuiltSkin();
+        folder_.write(QStringLiteral("test_window.xml"), kTestLayout);
+        SkinPackage::Instance().SetOverrideFolder(folder_.path());
+    }
+    void TearDown() override { SkinPackage::Instance().SetOverrideFolder(QString()); }
+    test::TempFolder folder_;
+};
+
+TEST_F(WindowTest, CreateBuildsTheLayoutAndSendsWindowInit) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test"), WindowStyle::Dialog));
+    EXPECT_EQ(w.notes.value(0), QStringLiteral("windowinit:"));
+    EXPECT_EQ(w.GetHostWidget()->size(), QSize(360, 260));
+    EXPECT_EQ(w.GetControlText(QStringLiteral("title")), QStringLiteral("测试"));
+    EXPECT_EQ(WindowImplBase::FindWindowByClass(QStringLiteral("TestWnd")), &w);
+    w.Close(3);
+    EXPECT_EQ(WindowImplBase::FindWindowByClass(QStringLiteral("TestWnd")), nullptr);
+    EXPECT_EQ(w.GetResult(), 3);
+}
+
+TEST_F(WindowTest, ClicksNotifyInOrderAndGroupsKeepOneSelected) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    w.ShowWindow();
+    w.notes.clear();
+    test::ClickControl(w, QStringLiteral("go"));
+    test::ClickControl(w, QStringLiteral("optB"));
+    test::ClickControl(w, QStringLiteral("chk"));
+    test::ClickControl(w, QStringLiteral("chk"));
+    test::ClickControl(w, QStringLiteral("hidden"));  // nothing: hidden controls take no clicks
+    test::ClickControl(w, QStringLiteral("off"));     // nothing: disabled
+    EXPECT_EQ(w.notes, (QStringList{"click:go", "click:optB", "selectchanged:optB", "click:chk",
+                                    "selectchanged:chk", "click:chk", "selectchanged:chk"}));
+    EXPECT_FALSE(w.GetCheck(QStringLiteral("optA")));
+    EXPECT_TRUE(w.GetCheck(QStringLiteral("optB")));
+    EXPECT_FALSE(w.GetCheck(QStringLiteral("chk")));
+}
+
+TEST_F(WindowTest, ListSelectionNotifiesItemClickThenItemSelect) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    w.ShowWindow();
+    auto* list = w.FindControl<CListUI>(QStringLiteral("list"));
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new CListLabelElementUI;
+        item->SetName(QStringLiteral("item%1").arg(i));
+        item->SetText(QStringLiteral("Unit %1").arg(i + 1));
+        list->Add(item);
+    }
+    w.notes.clear();
+    test::ClickControl(w, QStringLiteral("item1"));
+    EXPECT_EQ(w.notes, (QStringList{"itemclick:item1", "itemselect:list:1:-1"}));
+    EXPECT_EQ(list->GetCurSel(), 1);
+    w.notes.clear();
+    list->SelectItem(2);
+    list->SelectItem(2);  // no change, no notification
+    EXPECT_EQ(w.notes, (QStringList{"itemselect:list:2:1"}));
+    // Removing items while handling their click is safe (deletion waits).
+    w.onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType == u"itemclick") {
+            list->RemoveAll();
+        }
+    };
+    test::ClickControl(w, QStringLiteral("item0"));
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->GetCurSel(), -1);
+    test::Pump(20);
+}
+
+TEST_F(WindowTest, ModalRunsNestTwoDeep) {
+    TestWnd outer;
+    ASSERT_TRUE(outer.Create(nullptr, QStringLiteral("Outer"), WindowStyle::Frame));
+    outer.ShowWindow();
+    TestWnd middle;
+    middle.className = QStringLiteral("Middle");
+    ASSERT_TRUE(middle.Create(&outer, QStringLiteral("Middle")));
+    QStringList order;
+    int innerResult = -1;
+    // The middle dialog opens an inner one from its own click handler.
+    middle.onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType == u"click" && msg.pSender->GetName() == u"go") {
+            TestWnd inner;
+            inner.className = QStringLiteral("Inner");
+            inner.Create(&middle, QStringLiteral("Inner"));
+            QTimer::singleShot(30, [&]() {
+                order << QStringLiteral("inner running");
+                EXPECT_FALSE(middle.GetHostWidget()->isEnabled());
+                EXPECT_FALSE(outer.GetHostWidget()->isEnabled());
+                inner.Close(7);
+            });
+            innerResult = inner.ShowModal();
+            order << QStringLiteral("inner returned");
+            middle.Close(5);
+        }
+    };
+    QTimer::singleShot(30, [&]() {
+        order << QStringLiteral("middle running");
+        test::ClickControl(middle, QStringLiteral("go"));
+    });
+    const int result = middle.ShowModal();
+    order << QStringLiteral("middle returned");
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(innerResult, 7);
+    EXPECT_EQ(order, (QStringList{"middle running", "inner running", "inner returned",
+                                  "middle returned"}));
+    EXPECT_TRUE(outer.GetHostWidget()->isEnabled());
+}
+
+TEST_F(WindowTest, TimersFireByIdUntilKilled) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    ASSERT_TRUE(w.SetTimer(2, 10));
+    ASSERT_TRUE(w.SetTimer(3, 15));
+    ASSERT_TRUE(test::PumpUntil([&] { return w.timerTicks[2] >= 3 && w.timerTicks[3] >= 2; }));
+    EXPECT_TRUE(w.KillTimer(2));
+    EXPECT_FALSE(w.KillTimer(2));
+    EXPECT_FALSE(w.HasTimer(2));
+    const int ticks = w.timerTicks[2];
+    test::Pump(60);
+    EXPECT_EQ(w.timerTicks[2], ticks);
+    EXPECT_GT(w.timerTicks[3], 2);
+    w.Close();
+    const int after = w.timerTicks[3];
+    test::Pump(60);
+    EXPECT_EQ(w.timerTicks[3], after);  // a closed window's timers stop
+}
+
+TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheUiThread) {
+    TestWnd w;
+    w.className = QStringLiteral("VobiMainFrame");
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Main"), WindowStyle::Frame));
+    const int id = w.WindowId();
+    std::atomic<int> posted{0};
+    std::thread worker([&]() {
+        for (int i = 0; i < 50; ++i) {
+            if (WindowImplBase::PostMessageToClass(QStringLiteral("VobiMainFrame"), 1030, i)) {
+                ++posted;
+            }
+        }
+        if (WindowImplBase::PostMessageTo(id, 1035, 99)) {
+            ++posted;
+        }
+        // Nobody of this class: refused, not lost somewhere.
+        EXPECT_FALSE(WindowImplBase::PostMessageToClass(QStringLiteral("NoSuchFrame"), 1030));
+    });
+    worker.join();
+    EXPECT_EQ(posted, 51);
+    ASSERT_TRUE(test::PumpUntil([&] { return w.messages.size() == 51; }));
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(w.messages[static_cast<size_t>(i)], (std::pair<UINT, WPARAM>(1030, i)));
+    }
+    EXPECT_EQ(w.messages.back(), (std::pair<UINT, WPARAM>(1035, 99)));
+    EXPECT_TRUE(w.onUiThread);
+    // SendMessage from a worker waits for the UI thread.
+    std::thread sender([&]() { w.SendMessage(1029, 1); });
+    ASSERT_TRUE(test::PumpUntil([&] { return w.messages.size() == 52; }));
+    sender.join();
+    w.Close();
+    EXPECT_FALSE(WindowImplBase::PostMessageTo(id, 1030));
+}
+
+TEST_F(WindowTest, EditBoxOpensANativeEditWindowWhileEditing) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    w.ShowWindow();
+    auto* edit = w.FindControl<CEditUI>(QStringLiteral("edit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetNativeEdit(), nullptr);
+    w.notes.clear();
+    test::ClickControl(w, QStringLiteral("edit"));
+    QLineEdit* native = edit->GetNativeEdit();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->objectName(), QStringLiteral("EditWnd"));
+    EXPECT_EQ(FocusedWindowClassName(), QStringLiteral("EditWnd"));
+    native->selectAll();
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("苹"));
+    QApplication::sendEvent(native, &key);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("苹"));
+    // The window's key filter sees keys typed into the edit box.
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(native, &left);
+    EXPECT_TRUE(w.keys.contains(Qt::Key_Left));
+    EXPECT_EQ(w.focusClassAtKey, QStringLiteral("EditWnd"));
+    // A click elsewhere ends editing.
+    test::ClickControl(w, QStringLiteral("title"));
+    EXPECT_EQ(edit->GetNativeEdit(), nullptr);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("苹"));
+    EXPECT_TRUE(w.notes.contains(QStringLiteral("textchanged:edit")));
+    EXPECT_TRUE(w.notes.contains(QStringLiteral("killfocus:edit")));
+    EXPECT_NE(FocusedWindowClassName(), QStringLiteral("EditWnd"));
+}
+
+TEST_F(WindowTest, EscapeClosesADialogWithResultZero) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    QTimer::singleShot(20, [&]() {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w.GetHostWidget(), &esc);
+    });
+    EXPECT_EQ(w.ShowModal(), 0);
+}
+
+TEST_F(WindowTest, PaintsAtDevicePixelRatioTwo) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    QImage image(w.GetHostWidget()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    w.GetManager().Paint(p, QRect(QPoint(0, 0), w.GetHostWidget()->size()));
+    p.end();
+    // The white background fills the whole doubled image.
+    EXPECT_EQ(image.pixelColor(719, 519), QColor(Qt::white));
+}
+
+TEST(SkinPackageTest, MissingFilesOverrideFolderAndUnsafeNames) {
+    test::UseBuiltSkin();
+    SkinPackage& skin = SkinPackage::Instance();
+    bool found = true;
+    EXPECT_TRUE(skin.ReadFile(QStringLiteral("no_such_layout.xml"), &found).isEmpty());
+    EXPECT_FALSE(found);
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(QStringLiteral("no_such_layout.xml")), nullptr);
+    EXPECT_TRUE(builder.GetLastError().contains(QStringLiteral("not found")));
+
+    const QByteArray packed = skin.ReadFile(QStringLiteral("dlg_message.xml"), &found);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(packed.contains("btnSure"));
+    EXPECT_FALSE(skin.Image(QStringLiteral("mascot.png"), 2).isNull());  // from mascot.svg
+
+    test::TempFolder over;
+    over.write(QStringLiteral("dlg_message.xml"), "<Window/>");
+    skin.SetOverrideFolder(over.path());
+    EXPECT_EQ(skin.ReadFile(QStringLiteral("dlg_message.xml"), &found), QByteArray("<Window/>"));
+    EXPECT_TRUE(
+        skin.ReadFile(QStringLiteral("common.xml"), &found).contains("Font"));  // still packed
+    EXPECT_TRUE(skin.ReadFile(QStringLiteral("../dlg_message.xml"), &found).isEmpty());
+    EXPECT_FALSE(found);
+    skin.SetOverrideFolder(QString());
+
+    // A package that cannot be opened: loose files next to where it should be still work.
+    test::TempFolder loose;
+    loose.write(QStringLiteral("only_loose.xml"), "<Window/>");
+    EXPECT_FALSE(skin.Open(loose.file(QStringLiteral("default.skin"))));
+    EXPECT_TRUE(skin.Contains(QStringLiteral("only_loose.xml")));
+    EXPECT_FALSE(skin.Contains(QStringLiteral("dlg_message.xml")));
+    test::UseBuiltSkin();
+}
+
+}  // namespace
+}  // namespace vobi

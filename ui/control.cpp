@@ -407,7 +407,50 @@ void CControlUI::DrawText(QPainter& painter, const QRect& rect, const QString& t
     if ((style & textstyle::kWordBreak) && !(style & textstyle::kSingleLine)) {
         flags |= Qt::TextWordWrap;
     }
-    painter.setFont(manager_->GetFont(font));
+    const QFont qfont = manager_->GetFont(font);
+    const bool oneLine = !(flags & Qt::TextWordWrap) && !text.contains(u'\n');
+    if (oneLine) {
+        // Shaping text is the dearest part of painting; keep the shaped line.
+        if (!textCache_) {
+            textCache_ = std::make_unique<StaticTextCache>();
+        }
+        StaticTextCache& cache = *textCache_;
+        if (cache.text != text || cache.font != qfont) {
+            cache.text = text;
+            cache.font = qfont;
+            cache.staticText.setText(text);
+            cache.staticText.setTextFormat(Qt::PlainText);
+            cache.staticText.setPerformanceHint(QStaticText::AggressiveCaching);
+            cache.staticText.prepare(QTransform(), qfont);
+        }
+        const QSizeF size = cache.staticText.size();
+        if (size.width() <= rect.width() + 0.5) {
+            qreal x = rect.left();
+            if (flags & Qt::AlignHCenter) {
+                x += (rect.width() - size.width()) / 2;
+            } else if (flags & Qt::AlignRight) {
+                x += rect.width() - size.width();
+            }
+            qreal y = rect.top();
+            if (flags & Qt::AlignVCenter) {
+                y += (rect.height() - size.height()) / 2;
+            } else if (flags & Qt::AlignBottom) {
+                y += rect.height() - size.height();
+            }
+            painter.setFont(qfont);
+            painter.setPen(color);
+            if (size.height() > rect.height()) {
+                painter.save();
+                painter.setClipRect(rect, Qt::IntersectClip);
+                painter.drawStaticText(QPointF(x, y), cache.staticText);
+                painter.restore();
+            } else {
+                painter.drawStaticText(QPointF(x, y), cache.staticText);
+            }
+            return;
+        }
+    }
+    painter.setFont(qfont);
     painter.setPen(color);
     if (style & textstyle::kEndEllipsis) {
         const QFontMetrics fm(painter.font());

@@ -10,7 +10,9 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QFont>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QVariant>
 
@@ -175,6 +177,13 @@ protected:
     bool showHtml_ = true;
     std::vector<TextRun> runs_;  // parsed text_
     bool runsPlain_ = true;      // text has no markup
+    // Plain one-line text laid out once and drawn many times.
+    struct StaticTextCache {
+        QString text;
+        QFont font;
+        QStaticText staticText;
+    };
+    std::unique_ptr<StaticTextCache> textCache_;
 
     QRect rect_;
     QMargins padding_;

@@ -612,11 +612,11 @@ void CEditUI::PaintText(QPainter& painter) {
         return;
     }
     const QString shown = password_ ? QString(text_.size(), QChar(0x25CF)) : text_;
-    painter.setFont(manager_->GetFont(font_));
-    painter.setPen(EffectiveTextColor());
-    const QFontMetrics fm(painter.font());
-    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
-                     fm.elidedText(shown, Qt::ElideRight, r.width()));
+    const bool wasHtml = showHtml_;
+    showHtml_ = false;  // an edit box shows its text as typed
+    DrawText(painter, r, shown, EffectiveTextColor(), font_,
+             textstyle::kVCenter | textstyle::kSingleLine | textstyle::kEndEllipsis);
+    showHtml_ = wasHtml;
 }
 
 void CEditUI::SetAttribute(const QString& name, const QString& value) {

@@ -16,13 +16,13 @@
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
 
+#include <espeak-ng/speak_lib.h>
+#include <lame/lame.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -33,10 +33,12 @@
 namespace vobi {
 namespace {
 
+constexpr int kMarkRate = 22050;
+
 struct SoundJob {
-    QString text;   // spoken text; empty: `wav` is encoded instead
+    QString text;   // spoken text; empty: `pcm` is encoded instead
     QString voice;  // "en-us" or "en-gb"
-    QByteArray wav;
+    std::vector<short> pcm;
     QString path;
 };
 
@@ -352,37 +354,9 @@ bool SaveImage(const QString& path, const QImage& image) {
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
-// A mono 16-bit WAV of the given samples (-1..1) at 22050 Hz.
-QByteArray Wav(const std::vector<double>& samples) {
-    QByteArray data;
-    for (double s : samples) {
-        const auto v = static_cast<int16_t>(std::lround(std::clamp(s, -1.0, 1.0) * 30000));
-        data.append(static_cast<char>(v & 0xff));
-        data.append(static_cast<char>((v >> 8) & 0xff));
-    }
-    auto le = [](QByteArray& b, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            b.append(static_cast<char>((v >> (8 * i)) & 0xff));
-        }
-    };
-    QByteArray wav("RIFF");
-    le(wav, static_cast<uint32_t>(36 + data.size()), 4);
-    wav.append("WAVEfmt ");
-    le(wav, 16, 4);
-    le(wav, 1, 2);
-    le(wav, 1, 2);
-    le(wav, 22050, 4);
-    le(wav, 44100, 4);
-    le(wav, 2, 2);
-    le(wav, 16, 2);
-    wav.append("data");
-    le(wav, static_cast<uint32_t>(data.size()), 4);
-    return wav + data;
-}
-
-// A rising three-note chime, or a soft low buzz.
-QByteArray MarkSound(bool right) {
-    constexpr double kRate = 22050;
+// A rising three-note chime, or a soft low buzz, as mono samples at kMarkRate.
+std::vector<short> MarkSound(bool right) {
+    constexpr double kRate = kMarkRate;
     std::vector<double> samples;
     if (right) {
         const double notes[] = {1046.5, 1318.5, 1568.0};
@@ -408,40 +382,85 @@ QByteArray MarkSound(bool right) {
             samples.push_back(0.35 * envelope * wave);
         }
     }
-    return Wav(samples);
+    std::vector<short> pcm;
+    pcm.reserve(samples.size());
+    for (double v : samples) {
+        pcm.push_back(static_cast<short>(std::lround(std::clamp(v, -1.0, 1.0) * 30000)));
+    }
+    return pcm;
 }
 
-// espeak-ng (when the job has text) and lame; the MP3 is written beside and renamed.
-bool EncodeSound(const SoundJob& job, QString* error) {
-    QByteArray wav = job.wav;
-    if (!job.text.isEmpty()) {
-        QProcess speak;
-        speak.start(QStringLiteral("espeak-ng"),
-                    {QStringLiteral("-v"), job.voice, QStringLiteral("--stdout"),
-                     QStringLiteral("--stdin")});
-        speak.write(job.text.toUtf8());
-        speak.closeWriteChannel();
-        if (!speak.waitForFinished(30000) || speak.exitCode() != 0) {
-            *error = QStringLiteral("espeak-ng failed for \"%1\"").arg(job.text);
-            return false;
-        }
-        wav = speak.readAllStandardOutput();
+// The speech synthesiser has one global state: used from one thread at a time.
+class Speaker {
+public:
+    Speaker() {
+        rate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+        espeak_SetSynthCallback(&Speaker::Collect);
     }
-    QDir().mkpath(QFileInfo(job.path).absolutePath());
-    const QString temp = job.path + QStringLiteral(".part");
-    QProcess lame;
-    lame.start(QStringLiteral("lame"),
-               {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
-                QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-"), temp});
-    lame.write(wav);
-    lame.closeWriteChannel();
-    if (!lame.waitForFinished(30000) || lame.exitCode() != 0 || QFileInfo(temp).size() == 0) {
-        QFile::remove(temp);
-        *error = QStringLiteral("lame failed for %1").arg(job.path);
+    ~Speaker() { espeak_Terminate(); }
+    bool ok() const { return rate_ > 0; }
+    int rate() const { return rate_; }
+
+    bool Speak(const QString& text, const QString& voice, std::vector<short>* pcm) {
+        if (voice != voice_) {
+            const QByteArray language = voice.toLatin1();
+            espeak_VOICE wanted{};
+            wanted.languages = language.constData();
+            if (espeak_SetVoiceByProperties(&wanted) != EE_OK) {
+                return false;
+            }
+            voice_ = voice;
+        }
+        pcm->clear();
+        const QByteArray utf8 = text.toUtf8();
+        const espeak_ERROR result =
+            espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER,
+                         0, espeakCHARS_UTF8, nullptr, pcm);
+        return result == EE_OK && espeak_Synchronize() == EE_OK && !pcm->empty();
+    }
+
+private:
+    static int Collect(short* samples, int count, espeak_EVENT* events) {
+        if (samples != nullptr && count > 0 && events != nullptr && events->user_data != nullptr) {
+            auto* pcm = static_cast<std::vector<short>*>(events->user_data);
+            pcm->insert(pcm->end(), samples, samples + count);
+        }
+        return 0;
+    }
+
+    int rate_ = 0;
+    QString voice_;
+};
+
+// Mono MP3 at 32 kbit/s, written beside the target and renamed.
+bool EncodeMp3(const std::vector<short>& pcm, int rate, const QString& path) {
+    lame_global_flags* lame = lame_init();
+    if (lame == nullptr) {
         return false;
     }
-    QFile::remove(job.path);
-    return QFile::rename(temp, job.path);
+    lame_set_num_channels(lame, 1);
+    lame_set_in_samplerate(lame, rate);
+    lame_set_mode(lame, MONO);
+    lame_set_brate(lame, 32);
+    lame_set_quality(lame, 5);
+    QByteArray mp3;
+    bool ok = lame_init_params(lame) >= 0;
+    if (ok) {
+        const int samples = static_cast<int>(pcm.size());
+        mp3.resize(samples * 5 / 4 + 7200 + 7200);
+        auto* out = reinterpret_cast<unsigned char*>(mp3.data());
+        // Mono input: the right channel is not read.
+        const int encoded =
+            lame_encode_buffer(lame, const_cast<short*>(pcm.data()), const_cast<short*>(pcm.data()),
+                               samples, out, static_cast<int>(mp3.size()));
+        const int flushed = encoded < 0 ? -1
+                                        : lame_encode_flush(lame, out + encoded,
+                                                            static_cast<int>(mp3.size()) - encoded);
+        ok = encoded >= 0 && flushed >= 0 && encoded + flushed > 0;
+        mp3.resize(ok ? encoded + flushed : 0);
+    }
+    lame_close(lame);
+    return ok && WriteFileAtomically(path, mp3);
 }
 
 // Rows of a query on a database opened read-only; every column as text.
@@ -486,12 +505,6 @@ bool GenerateSampleMedia(const QString& bookDir, const QString& outDir, QString*
                          SampleMediaReport* report) {
     QString ignored;
     QString& message = error != nullptr ? *error : ignored;
-    for (const char* tool : {"espeak-ng", "lame"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            message = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
-            return false;
-        }
-    }
     if (!QFileInfo::exists(bookDir + QStringLiteral("/word.db"))) {
         message = QStringLiteral("no word.db in %1").arg(bookDir);
         return false;
@@ -611,23 +624,37 @@ bool GenerateSampleMedia(const QString& bookDir, const QString& outDir, QString*
     jobs.push_back({{}, {}, MarkSound(true), appData + QStringLiteral("/sound/Write/right.mp3")});
     jobs.push_back({{}, {}, MarkSound(false), appData + QStringLiteral("/sound/Write/wrong.mp3")});
 
-    // Encode on every core; existing files are kept.
+    // Speak one after the other (the synthesiser is not reentrant); encode on every core.
+    // Existing files are kept.
     std::erase_if(jobs, [](const SoundJob& job) { return QFileInfo(job.path).size() > 0; });
     {
+        Speaker speaker;
+        if (!speaker.ok()) {
+            message = QStringLiteral("the speech synthesiser cannot start");
+            return false;
+        }
         QThreadPool pool;
         pool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
         std::mutex mutex;
         QString firstError;
         std::atomic<int> done{0};
-        for (const SoundJob& job : jobs) {
-            pool.start([&, job] {
-                QString jobError;
-                if (EncodeSound(job, &jobError)) {
+        for (SoundJob& job : jobs) {
+            int rate = kMarkRate;
+            if (!job.text.isEmpty()) {
+                rate = speaker.rate();
+                if (!speaker.Speak(job.text, job.voice, &job.pcm)) {
+                    message = QStringLiteral("cannot speak \"%1\"").arg(job.text);
+                    pool.waitForDone();
+                    return false;
+                }
+            }
+            pool.start([&, rate, pcm = std::move(job.pcm), path = job.path] {
+                if (EncodeMp3(pcm, rate, path)) {
                     ++done;
                 } else {
                     std::lock_guard lock(mutex);
                     if (firstError.isEmpty()) {
-                        firstError = jobError;
+                        firstError = QStringLiteral("cannot encode %1").arg(path);
                     }
                 }
             });

@@ -104,6 +104,12 @@ QJsonObject ProgramDriver::Request(const char* json, int timeoutMs) {
     return Request(QJsonDocument::fromJson(QByteArray(json)).object(), timeoutMs);
 }
 
+bool ProgramDriver::EnterAsVisitor() {
+    return WaitWindow(QStringLiteral("VobiWnd")) &&
+           Click(QStringLiteral("VobiWnd"), QStringLiteral("BtnVisitor")) &&
+           WaitWindow(QStringLiteral("VobiMainFrame"));
+}
+
 bool ProgramDriver::Click(const QString& window, const QString& control) {
     return Request(QJsonObject{{"cmd", "click"}, {"window", window}, {"control", control}})
         .value("ok")

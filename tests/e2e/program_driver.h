@@ -34,6 +34,8 @@ public:
     // One request; the answer, or {"ok":false,"error":"no answer"} after `timeoutMs`.
     QJsonObject Request(const QJsonObject& request, int timeoutMs = 10000);
     QJsonObject Request(const char* json, int timeoutMs = 10000);
+    // Answers the login window with "BtnVisitor" and waits for the main window.
+    bool EnterAsVisitor();
     // Shortcuts.
     bool Click(const QString& window, const QString& control);
     QJsonObject State() { return Request(R"({"cmd":"state"})"); }

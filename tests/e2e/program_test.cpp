@@ -1,6 +1,9 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "tests/e2e/program_driver.h"
+#include "tests/server/server_process.h"
+
+#include <QFile>
 
 #include <QJsonArray>
 
@@ -24,9 +27,56 @@ protected:
     test::TempFolder root_;
 };
 
+TEST_F(Program, ClosingTheLoginWindowEndsTheProgram) {
+    test::ProgramDriver vobi(root_);
+    ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.WaitWindow("VobiWnd"));
+    vobi.Click("VobiWnd", "btnClose");
+    EXPECT_TRUE(vobi.Process().waitForFinished(10000));
+    EXPECT_EQ(vobi.Process().exitCode(), 0);
+}
+
+TEST_F(Program, RegistersAndLogsInAgainstTheService) {
+    test::ServerProcess server;
+    ASSERT_TRUE(server.started());
+    test::ProgramDriver vobi(root_, {"--service-url", server.baseUrl()});
+    ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.WaitWindow("VobiWnd"));
+    ASSERT_TRUE(vobi.Click("VobiWnd", "BtnRegister"));
+    const QJsonArray windows = vobi.Request(R"({"cmd":"windows"})").value("windows").toArray();
+    ASSERT_EQ(windows.size(), 2);
+    const int reg = windows.last().toObject().value("id").toInt();
+    auto type = [&](int window, const char* control, const char* text) {
+        return vobi
+            .Request(QJsonObject{
+                {"cmd", "text"}, {"window", window}, {"control", control}, {"text", text}})
+            .value("ok")
+            .toBool();
+    };
+    ASSERT_TRUE(type(reg, "UserName", "xiaoming"));
+    ASSERT_TRUE(type(reg, "PassWord", "secret1"));
+    ASSERT_TRUE(type(reg, "PassWordOk", "secret1"));
+    ASSERT_TRUE(
+        vobi.Request(QJsonObject{{"cmd", "click"}, {"window", reg}, {"control", "BtnRegister"}})
+            .value("ok")
+            .toBool());
+    // The registration message, then the login window holds the new account.
+    const QJsonArray after = vobi.Request(R"({"cmd":"windows"})").value("windows").toArray();
+    const int message = after.last().toObject().value("id").toInt();
+    vobi.Request(QJsonObject{{"cmd", "click"}, {"window", message}, {"control", "btnsure"}});
+    ASSERT_TRUE(vobi.Click("VobiWnd", "BtnLogin"));
+    ASSERT_TRUE(vobi.WaitWindow("VobiMainFrame", 20000));
+    const QJsonObject state = vobi.State();
+    EXPECT_TRUE(state.value("loggedIn").toBool());
+    EXPECT_EQ(state.value("user").toString(), "xiaoming");
+    EXPECT_TRUE(QFile::exists(vobi.DataDir() + "/User/xiaoming/LocalInfo.dll"));
+    EXPECT_TRUE(QFile::exists(vobi.DataDir() + "/User/xiaoming/count.dll"));
+}
+
 TEST_F(Program, StartsAsVisitorAndSwitchesTabs) {
     test::ProgramDriver vobi(root_);
     ASSERT_TRUE(vobi.Started()) << vobi.Output().toStdString();
+    ASSERT_TRUE(vobi.EnterAsVisitor());
     const QJsonObject main = vobi.Window("VobiMainFrame");
     EXPECT_EQ(main.value("w").toInt(), 970);
     EXPECT_EQ(main.value("h").toInt(), 620);
@@ -54,6 +104,7 @@ TEST_F(Program, EscapeHidesOrExitsAsStored) {
     Config("window", "ExitStyle", "0");
     test::ProgramDriver vobi(root_);
     ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.EnterAsVisitor());
     vobi.Request(R"({"cmd":"key","window":"VobiMainFrame","key":"Escape"})");
     EXPECT_FALSE(vobi.Window("VobiMainFrame").value("visible").toBool());
     EXPECT_EQ(vobi.Process().state(), QProcess::Running);
@@ -62,6 +113,7 @@ TEST_F(Program, EscapeHidesOrExitsAsStored) {
 TEST_F(Program, EscapeAsksAndExits) {
     test::ProgramDriver vobi(root_);
     ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.EnterAsVisitor());
     vobi.Request(R"({"cmd":"key","window":"VobiMainFrame","key":"Escape"})");
     ASSERT_TRUE(vobi.WaitWindow("ExitFrame"));
     EXPECT_TRUE(vobi.Click("ExitFrame", "ExitClose"));
@@ -78,6 +130,7 @@ TEST_F(Program, SecondStartRaisesTheFirst) {
     Config("window", "ExitStyle", "0");
     test::ProgramDriver first(root_);
     ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(first.EnterAsVisitor());
     first.Request(R"({"cmd":"key","window":"VobiMainFrame","key":"Escape"})");
     ASSERT_FALSE(first.Window("VobiMainFrame").value("visible").toBool());
 

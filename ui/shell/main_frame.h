@@ -78,7 +78,7 @@ public:
     std::function<void()> fetchPushMessages;  // set by the push-message subsystem
     // Shows the login window; returns its result and the name logged in.
     std::function<int(QString& userName)> runLogin;
-    int pushChecks = 0;                       // times timer 31 asked for messages
+    int pushChecks = 0;  // times timer 31 asked for messages
 
     WebBrowserControl* Browser() const { return browser_; }
     FlashPlayerControl* LessonPlayer() const { return lessonPlayer_; }

@@ -1,0 +1,81 @@
+#include "account/windows/local_login.h"
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace vobi {
+namespace {
+
+constexpr int kIterations = 60000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterations) {
+    QByteArray out(kHashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), kHashBytes,
+                          reinterpret_cast<unsigned char*>(out.data())) != 1) {
+        return {};
+    }
+    return out;
+}
+
+}  // namespace
+
+QString LocalInfoPath(const QString& userName) {
+    return UserDataPath(QStringLiteral("User\\") + userName + QStringLiteral("\\LocalInfo.dll"));
+}
+
+QString HashLocalPassword(const QString& password) {
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) {
+        return {};
+    }
+    const QByteArray hash = Derive(password.toUtf8(), salt, kIterations);
+    if (hash.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("pbkdf2_sha256$%1$%2$%3")
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
+}
+
+bool CheckLocalLogin(const QString& userName, const QString& password) {
+    const QString path = LocalInfoPath(userName);
+    if (!QFileInfo::exists(path)) {
+        return false;
+    }
+    const QStringList parts = GetProfileString(path, userName, QStringLiteral("Pw")).split(u'$');
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2_sha256")) {
+        return false;  // no record, or one in an older form: ask the service
+    }
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
+    if (!ok || iterations < 1 || iterations > 10'000'000 || salt.isEmpty() ||
+        expected.size() != kHashBytes) {
+        return false;
+    }
+    const QByteArray actual = Derive(password.toUtf8(), salt, iterations);
+    return actual.size() == kHashBytes &&
+           CRYPTO_memcmp(actual.constData(), expected.constData(), kHashBytes) == 0;
+}
+
+bool WriteLocalLogin(const QString& userName, const QString& record) {
+    const QString path = LocalInfoPath(userName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return !record.isEmpty() && WriteProfileString(path, userName, QStringLiteral("Pw"), record);
+}
+
+}  // namespace vobi

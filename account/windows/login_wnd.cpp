@@ -1,0 +1,276 @@
+#include "account/windows/login_wnd.h"
+
+#include "account/account_client.h"
+#include "account/windows/credential_store.h"
+#include "account/windows/local_login.h"
+#include "account/windows/register_wnd.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "content/user_folder.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/trace.h"
+#include "ui/message_dlg.h"
+
+#include <QMutex>
+#include <QPointer>
+#include <QThread>
+
+namespace vobi {
+
+// What the login worker hands back; shared so that the worker never touches the window.
+struct CLoginWnd::Outcome {
+    QMutex mutex;
+    bool success = false;
+    QString message;
+    QString record;  // the local record to write after a success
+};
+
+namespace {
+
+const QString kBadName = QStringLiteral("用户名里有不能使用的字符，请换一个名字。");
+
+}  // namespace
+
+CLoginWnd::CLoginWnd() = default;
+
+CLoginWnd::~CLoginWnd() = default;
+
+void CLoginWnd::Notify(TNotifyUI& msg) {
+    const QString name = msg.pSender ? msg.pSender->GetName() : QString();
+    if (msg.sType == QLatin1String("windowinit")) {
+        OnWindowInit();
+    } else if (msg.sType == QLatin1String("tab")) {
+        if (name == QLatin1String("UserName")) {
+            SetControlFocus(QStringLiteral("PassWord"));
+        } else if (name == QLatin1String("PassWord")) {
+            SetControlFocus(QStringLiteral("UserName"));
+        }
+    } else if (msg.sType == QLatin1String("selectchanged") && !filling_) {
+        AppSettings& s = Settings();
+        if (name == QLatin1String("AutoLogin")) {
+            s.autoLogin = GetCheck(name);
+            WriteSettingInt(QStringLiteral("window"), QStringLiteral("AutoLogin"), s.autoLogin);
+        } else if (name == QLatin1String("KeepPassword")) {
+            s.keepPassword = GetCheck(name);
+            WriteSettingInt(QStringLiteral("window"), QStringLiteral("KeepPassword"),
+                            s.keepPassword);
+        }
+    } else if (msg.sType == QLatin1String("click")) {
+        if (name == QLatin1String("BtnLogin")) {
+            AppendLog(QStringLiteral("使用通行证登录"));
+            StartLogin();
+        } else if (name == QLatin1String("BtnVisitor")) {
+            result = kVisitor;
+            Close(result);
+        } else if (name == QLatin1String("btnClose")) {
+            result = kClosed;
+            Close(result);
+        } else if (name == QLatin1String("BtnRegister")) {
+            OnRegister();
+        } else if (name == QLatin1String("QQlogin")) {
+            // The QQ login page opens here once the web-page windows exist.
+            AppendLog(QStringLiteral("使用QQ登录"));
+        } else if (name == QLatin1String("BtnBackWord")) {
+            OnRecoverPassword();
+        }
+    }
+}
+
+LRESULT CLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (uMsg == msg::kKeyDown &&
+        (static_cast<int>(wParam) == Qt::Key_Return || static_cast<int>(wParam) == Qt::Key_Enter)) {
+        if (!busy_) {
+            StartLogin();
+        }
+        handled = true;
+        return 0;
+    }
+    if (uMsg == kLoginDone) {
+        FinishLogin();
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+}
+
+void CLoginWnd::OnWindowInit() {
+    AppSettings& s = Settings();
+    filling_ = true;
+    SetCheck(QStringLiteral("AutoLogin"), s.autoLogin);
+    SetCheck(QStringLiteral("KeepPassword"), s.keepPassword);
+    filling_ = false;
+    const QString name = s.autoLogin ? s.userName
+                                     : GetProfileString(s.configPath, QStringLiteral("Login"),
+                                                        QStringLiteral("Name"));
+    if (!s.autoLogin) {
+        s.userName = name;
+        if (name.isEmpty()) {
+            return;
+        }
+        SetControlText(QStringLiteral("UserName"), name);
+        if (!s.keepPassword) {
+            return;
+        }
+    }
+    const int id = WindowId();
+    const bool autoLogin = s.autoLogin;
+    auto fill = [id, name, autoLogin](std::optional<QString> remembered) {
+        auto* w = dynamic_cast<CLoginWnd*>(WindowImplBase::FromId(id));
+        if (!w || w->IsClosed()) {
+            return;
+        }
+        const QString password = remembered.value_or(QString());
+        if (!autoLogin) {
+            w->SetControlText(QStringLiteral("PassWord"), password);
+            return;
+        }
+        if (name.isEmpty() || password.isEmpty()) {
+            // Nothing to log in with: auto-login is switched off for the future.
+            w->filling_ = true;
+            w->SetCheck(QStringLiteral("AutoLogin"), false);
+            w->filling_ = false;
+            Settings().autoLogin = false;
+            WriteSettingInt(QStringLiteral("window"), QStringLiteral("AutoLogin"), 0);
+            w->SetControlText(QStringLiteral("UserName"), name);
+            return;
+        }
+        w->SetControlText(QStringLiteral("UserName"), name);
+        w->SetControlText(QStringLiteral("PassWord"), password);
+        w->StartLogin();
+    };
+    if (name.isEmpty()) {
+        fill(std::nullopt);
+    } else {
+        CredentialStore::Instance().Read(name, fill);
+    }
+}
+
+void CLoginWnd::SetInputsEnabled(bool enabled) {
+    for (const char* name : {"UserName", "PassWord", "BtnLogin", "BtnVisitor", "BtnRegister"}) {
+        SetControlEnabled(QLatin1String(name), enabled);
+    }
+}
+
+void CLoginWnd::StartLogin() {
+    userName = GetControlText(QStringLiteral("UserName")).trimmed();
+    password = GetControlText(QStringLiteral("PassWord"));
+    if (!IsValidUserFolderName(userName)) {
+        CLoginMsgWnd message(2, userName.isEmpty() ? LoadMessageText(QStringLiteral("login"),
+                                                                     QStringLiteral("UserNameNull"))
+                                                   : kBadName);
+        message.Create(this, QString(), WindowStyle::Dialog);
+        message.CenterWindow();
+        message.ShowModal();
+        return;
+    }
+    busy_ = true;
+    SetInputsEnabled(false);
+    outcome_ = std::make_shared<Outcome>();
+    const std::shared_ptr<Outcome> outcome = outcome_;
+    const QString name = userName;
+    const QString secret = password;
+    const QString url = serviceUrl;
+    const int id = WindowId();
+    QThread* worker = QThread::create([outcome, name, secret, url, id] {
+        bool success = CheckLocalLogin(name, secret);
+        QString message;
+        if (!success) {
+            CAccountClient client(url, url);
+            success = client.Login(name, secret) == 1;
+            message = client.message();
+        }
+        const QString record = success ? HashLocalPassword(secret) : QString();
+        {
+            QMutexLocker lock(&outcome->mutex);
+            outcome->success = success;
+            outcome->message = message;
+            outcome->record = record;
+        }
+        WindowImplBase::PostMessageTo(id, kLoginDone);
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void CLoginWnd::FinishLogin() {
+    busy_ = false;
+    bool success = false;
+    QString message;
+    QString record;
+    {
+        QMutexLocker lock(&outcome_->mutex);
+        success = outcome_->success;
+        message = outcome_->message;
+        record = outcome_->record;
+    }
+    if (!success) {
+        SetInputsEnabled(true);
+        CLoginMsgWnd failure(2, message);
+        failure.Create(this, QString(), WindowStyle::Dialog);
+        failure.CenterWindow();
+        failure.ShowModal();
+        return;
+    }
+    AppSettings& s = Settings();
+    userFolder = UserDataPath(QStringLiteral("User\\") + userName + QStringLiteral("\\"));
+    s.userName = userName;
+    s.userFolder = userFolder;
+    WriteLocalLogin(userName, record);
+    result = kLoggedIn;
+    WriteProfileString(s.configPath, QStringLiteral("Login"), QStringLiteral("Name"), userName);
+    RememberAccount();
+    Close(result);
+}
+
+void CLoginWnd::RememberAccount() {
+    CredentialStore::Instance().Write(userName, password);
+    if (!mobile.isEmpty()) {
+        RegistryStore::Instance().WriteString(
+            RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi\\mobile"), userName, mobile);
+    }
+}
+
+void CLoginWnd::OnRegister() {
+    CRegister reg;
+    reg.serviceUrl = serviceUrl;
+    reg.Create(this, QStringLiteral("注册"), WindowStyle::Dialog);
+    reg.CenterWindow();
+    if (reg.ShowModal() != 1) {
+        return;
+    }
+    CLoginMsgWnd done(1);
+    done.Create(this, QString(), WindowStyle::Dialog);
+    done.CenterWindow();
+    done.ShowModal();
+    userName = reg.userName;
+    password = reg.password;
+    mobile = reg.phone;
+    RememberAccount();
+    SetControlText(QStringLiteral("UserName"), userName);
+    SetControlText(QStringLiteral("PassWord"), password);
+}
+
+void CLoginWnd::OnRecoverPassword() {
+    const QString name = GetControlText(QStringLiteral("UserName")).trimmed();
+    QString phone;
+    int points = 0;
+    CAccountClient client(serviceUrl, serviceUrl);
+    if (!name.isEmpty() && client.GetUserInfo(name, phone, points) == 1 && !phone.isEmpty()) {
+        CBackPwWnd recover;
+        recover.userName = name;
+        recover.phone = phone;
+        recover.serviceUrl = serviceUrl;
+        recover.Create(this, QStringLiteral("找回密码"), WindowStyle::Dialog);
+        recover.CenterWindow();
+        recover.ShowModal();
+        return;
+    }
+    CLoginMsgWnd noPhone(4, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoPhone")));
+    noPhone.Create(this, QString(), WindowStyle::Dialog);
+    noPhone.CenterWindow();
+    noPhone.ShowModal();
+}
+
+}  // namespace vobi

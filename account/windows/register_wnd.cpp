@@ -1,0 +1,364 @@
+#include "account/windows/register_wnd.h"
+
+#include "account/account_client.h"
+#include "app/messages.h"
+#include "content/user_folder.h"
+#include "platform/registry.h"
+#include "ui/message_dlg.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace vobi {
+namespace {
+
+QString LoginText(const char* key) {
+    return LoadMessageText(QStringLiteral("login"), QLatin1String(key));
+}
+
+// Shows a wait cursor while a blocking service call runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void ShowLoginMessage(WindowImplBase* parent, int kind, const QString& text = {}) {
+    CLoginMsgWnd message(kind, text);
+    message.Create(parent, QString(), WindowStyle::Dialog);
+    message.CenterWindow();
+    message.ShowModal();
+}
+
+}  // namespace
+
+bool IsFailedCodeReply(const QString& reply) {
+    return reply.isEmpty() || reply == QLatin1String("0") || reply == QLatin1String("-333") ||
+           reply == QLatin1String("-111") || reply == QLatin1String("-222");
+}
+
+// ---------------------------------------------------------------- count-down
+
+void CodeCountdown::Start() {
+    seconds_ = kSeconds;
+    window_->SetControlVisible(button_, false);
+    window_->SetControlVisible(QStringLiteral("CodeTime"), true);
+    window_->SetControlText(QStringLiteral("CodeTime"),
+                            QStringLiteral("获取验证码(%1)").arg(seconds_));
+    window_->SetTimer(timerId_, 1000);
+}
+
+void CodeCountdown::Stop() {
+    window_->KillTimer(timerId_);
+    window_->SetControlVisible(button_, true);
+    window_->SetControlVisible(QStringLiteral("CodeTime"), false);
+}
+
+bool CodeCountdown::OnTimer(int id) {
+    if (id != timerId_) {
+        return false;
+    }
+    window_->SetControlText(QStringLiteral("CodeTime"),
+                            QStringLiteral("获取验证码(%1)").arg(seconds_));
+    if (seconds_ <= 0) {
+        Stop();
+    } else {
+        --seconds_;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- CRegister
+
+void CRegister::Notify(TNotifyUI& msg) {
+    const QString name = msg.pSender ? msg.pSender->GetName() : QString();
+    if (msg.sType == QLatin1String("windowinit")) {
+        ShowCodeControls(false);
+    } else if (msg.sType == QLatin1String("tab")) {
+        static const QStringList order = {"UserName", "PassWord", "PassWordOk", "Phone",
+                                          "PhoneCode"};
+        const qsizetype i = order.indexOf(name);
+        if (i >= 0) {
+            SetControlFocus(order[(i + 1) % order.size()]);
+        }
+    } else if (msg.sType == QLatin1String("textchanged") && name == QLatin1String("Phone")) {
+        ShowCodeControls(GetControlText(name).size() == 11);
+    } else if (msg.sType == QLatin1String("click")) {
+        if (name == QLatin1String("GetPhoneCode")) {
+            OnGetCode();
+        } else if (name == QLatin1String("BtnRegister")) {
+            OnRegister();
+        } else if (name == QLatin1String("BtnClear")) {
+            for (const char* edit : {"UserName", "PassWord", "PassWordOk", "Phone", "PhoneCode"}) {
+                SetControlText(QLatin1String(edit), QString());
+            }
+            for (const char* label : {"NError", "PWError", "PWCError", "PhError", "PhCdError"}) {
+                SetControlVisible(QLatin1String(label), false);
+            }
+        } else if (name == QLatin1String("btnClose")) {
+            result = 0;
+            Close(result);
+        }
+    }
+}
+
+LRESULT CRegister::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (uMsg == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+}
+
+void CRegister::ShowCodeControls(bool show) {
+    for (const char* name : {"CodeBk", "CodeEidtBk", "PhoneCode", "GetPhoneCode"}) {
+        SetControlVisible(QLatin1String(name), show);
+    }
+}
+
+void CRegister::ShowError(const QString& label, const QString& key) {
+    SetControlText(label, LoadMessageText(QStringLiteral("login"), key));
+    SetControlVisible(label, true);
+}
+
+void CRegister::SetInputsEnabled(bool enabled) {
+    for (const char* name : {"UserName", "PassWord", "PassWordOk", "Phone", "PhoneCode",
+                             "GetPhoneCode", "BtnRegister", "BtnClear"}) {
+        SetControlEnabled(QLatin1String(name), enabled);
+    }
+}
+
+void CRegister::OnGetCode() {
+    const QString number = GetControlText(QStringLiteral("Phone"));
+    if (number.isEmpty()) {
+        ShowError(QStringLiteral("PhCdError"), QStringLiteral("PhoneNull"));
+        return;
+    }
+    SetControlVisible(QStringLiteral("PhCdError"), false);
+    countdown_.Start();
+    CAccountClient client(serviceUrl, serviceUrl);
+    const QString reply = client.RegCode(number);
+    if (IsFailedCodeReply(reply)) {
+        countdown_.Stop();
+        ShowError(QStringLiteral("PhCdError"), QStringLiteral("PhoneCodeFail"));
+        return;
+    }
+    receivedCode = reply;
+}
+
+void CRegister::OnRegister() {
+    WaitCursor wait;
+    SetInputsEnabled(false);
+    for (const char* label : {"NError", "PWError", "PWCError", "PhError", "ErrorText"}) {
+        SetControlVisible(QLatin1String(label), false);
+    }
+    userName = GetControlText(QStringLiteral("UserName"));
+    password = GetControlText(QStringLiteral("PassWord"));
+    phone = GetControlText(QStringLiteral("Phone"));
+
+    // Presence: the first failure is shown at once.
+    QString label;
+    QString key;
+    if (userName.isEmpty()) {
+        label = "NError", key = "UserNameNull";
+    } else if (password.isEmpty()) {
+        label = "PWError", key = "PassWordNull";
+    } else if (phone.size() == 11 && receivedCode.isEmpty()) {
+        label = "PhCdError", key = "PhoneCodeNull";
+    } else if (!phone.isEmpty() && phone.size() != 11) {
+        label = "PhError", key = "PhoneError";
+    }
+    if (!label.isEmpty()) {
+        ShowError(label, key);
+        SetInputsEnabled(true);
+        return;
+    }
+    // The later checks go on after a failure; the last one found is shown.
+    if (userName.size() > 15 || userName.size() < 3) {
+        label = "NError", key = "UserNameLong";
+    } else if (!IsValidUserFolderName(userName)) {
+        label = "NError", key = "UserNameLong";
+    }
+    if (password.size() <= 5) {
+        label = "PWCError", key = "PassWordLong";
+    }
+    if (password != GetControlText(QStringLiteral("PassWordOk"))) {
+        label = "PWCError", key = "PassWordNoSame";
+    }
+    bool withPhone = false;
+    if (phone.size() == 11) {
+        countdown_.Stop();
+        if (receivedCode == QLatin1String("0") ||
+            GetControlText(QStringLiteral("PhoneCode")) != receivedCode) {
+            label = "PhCdError", key = "PhoneCodeError";
+        } else {
+            withPhone = true;
+        }
+    }
+    if (!label.isEmpty()) {
+        SetInputsEnabled(true);
+        if (key == QLatin1String("UserNameLong") && userName.size() >= 3 && userName.size() <= 15) {
+            // A name of the right length with characters a folder name cannot hold.
+            SetControlText(label, QStringLiteral("用户名里有不能使用的字符，请换一个名字。"));
+            SetControlVisible(label, true);
+        } else {
+            ShowError(label, key);
+        }
+        return;
+    }
+    CAccountClient client(serviceUrl, serviceUrl);
+    if (client.Register(userName, password, phone, withPhone) == 1) {
+        // The password is remembered by the login window in the credential store; it is
+        // never written anywhere else.
+        result = 1;
+        Close(result);
+        return;
+    }
+    SetInputsEnabled(true);
+    SetControlText(QStringLiteral("ErrorText"),
+                   client.message().isEmpty() ? QStringLiteral("注册失败") : client.message());
+    SetControlVisible(QStringLiteral("ErrorText"), true);
+}
+
+// ---------------------------------------------------------------- CMobileBd
+
+void CMobileBd::ShowCodeError() {
+    SetControlText(QStringLiteral("CodeError"),
+                   LoginText(receivedCode.isEmpty() ? "PhoneCodeNull" : "PhoneCodeFail"));
+    SetControlVisible(QStringLiteral("CodeError"), true);
+}
+
+void CMobileBd::Notify(TNotifyUI& msg) {
+    if (msg.sType != QLatin1String("click") || !msg.pSender) {
+        return;
+    }
+    const QString name = msg.pSender->GetName();
+    if (name == QLatin1String("GetCode")) {
+        phone = GetControlText(QStringLiteral("Mobile"));
+        if (phone.size() != 11) {
+            SetControlText(QStringLiteral("MobileError"), LoginText("PhoneError"));
+            SetControlVisible(QStringLiteral("MobileError"), true);
+            return;
+        }
+        receivedCode.clear();
+        CAccountClient client(serviceUrl, serviceUrl);
+        const QString reply = client.RegCode(phone);
+        if (IsFailedCodeReply(reply)) {
+            ShowCodeError();
+            return;
+        }
+        receivedCode = reply;
+        SetControlVisible(QStringLiteral("CodeError"), false);
+        countdown_.Start();
+    } else if (name == QLatin1String("btnbd")) {
+        phone = GetControlText(QStringLiteral("Mobile"));
+        if (phone.size() != 11) {
+            SetControlText(QStringLiteral("MobileError"), LoginText("PhoneError"));
+            SetControlVisible(QStringLiteral("MobileError"), true);
+            return;
+        }
+        SetControlVisible(QStringLiteral("MobileError"), false);
+        if (receivedCode.isEmpty() || GetControlText(QStringLiteral("Code")) != receivedCode) {
+            // A wrong code reads as a failed code; the account is not changed.
+            SetControlText(QStringLiteral("CodeError"),
+                           LoginText(receivedCode.isEmpty() ? "PhoneCodeNull" : "PhoneCodeFail"));
+            SetControlVisible(QStringLiteral("CodeError"), true);
+            return;
+        }
+        SetControlVisible(QStringLiteral("CodeError"), false);
+        CAccountClient client(serviceUrl, serviceUrl);
+        if (client.ModifyUserMobile(userName, phone) == 1) {
+            RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser,
+                                                  QStringLiteral("SOFTWARE\\Vobi\\mobile"),
+                                                  userName, phone);
+            ShowLoginMessage(this, 3);
+            result = 1;
+            Close(result);
+        } else {
+            ShowLoginMessage(this, 2, client.message());
+        }
+    } else if (name == QLatin1String("btnClose")) {
+        result = 0;
+        Close(result);
+    }
+}
+
+LRESULT CMobileBd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (uMsg == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+}
+
+// ---------------------------------------------------------------- CBackPwWnd
+
+void CBackPwWnd::Notify(TNotifyUI& msg) {
+    if (msg.sType != QLatin1String("click") || !msg.pSender) {
+        return;
+    }
+    const QString name = msg.pSender->GetName();
+    if (name == QLatin1String("GetCode")) {
+        receivedCode.clear();
+        CAccountClient client(serviceUrl, serviceUrl);
+        const QString reply = client.RegCode(phone);
+        if (IsFailedCodeReply(reply)) {
+            SetControlText(QStringLiteral("CodeError"), LoginText("PhoneCodeFail"));
+            SetControlVisible(QStringLiteral("CodeError"), true);
+            return;
+        }
+        receivedCode = reply;
+        SetControlVisible(QStringLiteral("CodeError"), false);
+        countdown_.Start();
+    } else if (name == QLatin1String("btnSure")) {
+        const QString newPassword = GetControlText(QStringLiteral("NewPw"));
+        const QString code = GetControlText(QStringLiteral("Code"));
+        bool ok = true;
+        const bool shortPassword = newPassword.size() < 6;
+        SetControlVisible(QStringLiteral("NewPwError"), shortPassword);
+        ok = ok && !shortPassword;
+        const bool differs = GetControlText(QStringLiteral("ReNewPw")) != newPassword;
+        SetControlVisible(QStringLiteral("ReNewPwError"), differs);
+        ok = ok && !differs;
+        if (code.isEmpty() || code != receivedCode) {
+            SetControlText(QStringLiteral("CodeError"),
+                           LoginText(code.isEmpty() ? "PhoneCodeNull" : "PhoneCodeError"));
+            SetControlVisible(QStringLiteral("CodeError"), true);
+            ok = false;
+        }
+        if (!ok) {
+            return;
+        }
+        SetControlVisible(QStringLiteral("CodeError"), false);
+        int reply = 0;
+        QString message;
+        {
+            WaitCursor wait;
+            CAccountClient client(serviceUrl, serviceUrl);
+            reply = client.ModifyPassword(userName, QString(), newPassword);
+            message = client.message();
+        }
+        if (reply == 1) {
+            ShowLoginMessage(this, 5);
+            result = 1;
+            Close(result);
+        } else {
+            ShowLoginMessage(this, 2, message);
+        }
+    } else if (name == QLatin1String("btnNoSure")) {
+        Close(result);
+    } else if (name == QLatin1String("btnClose")) {
+        result = 0;
+        Close(result);
+    }
+}
+
+LRESULT CBackPwWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (uMsg == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+}
+
+}  // namespace vobi

@@ -1,0 +1,288 @@
+#include "account/account_client.h"
+#include "account/windows/credential_store.h"
+#include "account/windows/local_login.h"
+#include "account/windows/login_wnd.h"
+#include "account/windows/register_wnd.h"
+#include "app/settings.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "tests/server/server_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/ui_test_support.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace vobi {
+namespace {
+
+constexpr auto kLanguage =
+    "[login]\r\nUserNameNull=请输入用户名\r\nPassWordNull=请输入密码\r\nUserNameLong="
+    "用户名长度不对\r\n"
+    "PassWordLong=密码太短\r\nPassWordNoSame=两次密码不一样\r\nPhoneError=手机号不对\r\n"
+    "PhoneNull=请输入手机号\r\nPhoneCodeNull=请先获取验证码\r\nPhoneCodeError=验证码不对\r\n"
+    "PhoneCodeFail=验证码发送失败\r\nLoginOk=欢迎%s\r\nRegisterOk=注册成功\r\n"
+    "[Login]\r\nNoPhone=没有绑定手机\r\n";
+
+class AccountWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.started());
+        test::UseBuiltSkin();
+        folders_.root().write("app/language.ini", ToAnsi(QString::fromUtf8(kLanguage)));
+        Settings() = AppSettings{};
+        LoadAppSettings(Settings());
+        auto store = std::make_unique<MemoryCredentialStore>();
+        store_ = store.get();
+        CredentialStore::SetInstance(std::move(store));
+    }
+    void TearDown() override { CredentialStore::SetInstance(nullptr); }
+
+    // Closes the modal message window that the window under test opens, and keeps its text.
+    void AnswerNextMessage(QString* text) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, text] {
+            for (WindowImplBase* w : WindowImplBase::AllWindows()) {
+                if (w->GetSkinFile() == "dlg_LoginMsg.xml" && !w->IsClosed()) {
+                    *text = w->GetControlText("text");
+                    w->Close(1);
+                    poll->stop();
+                    poll->deleteLater();
+                    return;
+                }
+            }
+        });
+        poll->start(20);
+    }
+    bool Register(const QString& name, const QString& password) {
+        return CAccountClient(server_.baseUrl(), server_.baseUrl())
+                   .Register(name, password, {}, false) == 1;
+    }
+
+    test::TempAppFolders folders_;
+    test::ServerProcess server_;
+    MemoryCredentialStore* store_ = nullptr;
+};
+
+struct RegisterCase {
+    const char* name;
+    const char* user;
+    const char* password;
+    const char* again;
+    const char* label;  // where the error shows ("" when registration goes through)
+    const char* text;
+};
+
+TEST_F(AccountWindows, RegistrationValidatesInOrder) {
+    const RegisterCase cases[] = {
+        {"empty name", "", "secret1", "secret1", "NError", "请输入用户名"},
+        {"empty password", "amy", "", "", "PWError", "请输入密码"},
+        {"two-character name", "ab", "secret1", "secret1", "NError", "用户名长度不对"},
+        {"sixteen-character name", "abcdefghijklmnop", "secret1", "secret1", "NError",
+         "用户名长度不对"},
+        {"five-character password", "amy", "12345", "12345", "PWCError", "密码太短"},
+        {"passwords differ", "amy", "secret1", "secret2", "PWCError", "两次密码不一样"},
+        {"name that cannot be a folder", "a/b..c", "secret1", "secret1", "NError", nullptr},
+        {"three characters", "amy", "secret", "secret", "", ""},
+        {"fifteen characters", "abcdefghijklmno", "secret1", "secret1", "", ""},
+    };
+    for (const RegisterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegister w;
+        w.serviceUrl = server_.baseUrl();
+        ASSERT_TRUE(w.Create(nullptr, "注册"));
+        w.ShowWindow();
+        w.SetControlText("UserName", c.user);
+        w.SetControlText("PassWord", c.password);
+        w.SetControlText("PassWordOk", c.again);
+        test::ClickControl(w, "BtnRegister");
+        if (QString(c.label).isEmpty()) {
+            EXPECT_EQ(w.result, 1);
+            EXPECT_TRUE(w.IsClosed());
+        } else {
+            EXPECT_EQ(w.result, 0);
+            EXPECT_TRUE(w.IsControlVisible(c.label));
+            if (c.text) {
+                EXPECT_EQ(w.GetControlText(c.label), QString(c.text));
+            }
+            EXPECT_TRUE(w.IsControlEnabled("BtnRegister"));
+            w.Close(0);
+        }
+    }
+}
+
+TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
+    CRegister w;
+    w.serviceUrl = server_.baseUrl();
+    ASSERT_TRUE(w.Create(nullptr, "注册"));
+    w.ShowWindow();
+    EXPECT_FALSE(w.IsControlVisible("GetPhoneCode"));
+    auto type = [&](const QString& text) {
+        w.SetControlText("Phone", text);
+        TNotifyUI changed{"textchanged", w.FindControl("Phone")};
+        w.Notify(changed);
+    };
+    type("1380013800");
+    EXPECT_FALSE(w.IsControlVisible("CodeBk"));
+    type("13800138000");
+    EXPECT_TRUE(w.IsControlVisible("CodeBk"));
+    EXPECT_TRUE(w.IsControlVisible("GetPhoneCode"));
+
+    test::ClickControl(w, "GetPhoneCode");
+    EXPECT_EQ(w.receivedCode.size(), 6);
+    EXPECT_FALSE(w.IsControlVisible("GetPhoneCode"));
+    EXPECT_TRUE(w.IsControlVisible("CodeTime"));
+    EXPECT_EQ(w.GetControlText("CodeTime"), "获取验证码(120)");
+    bool handled = false;
+    for (int tick = 0; tick < 120; ++tick) {
+        w.HandleMessage(msg::kTimer, 99, 0, handled);
+    }
+    EXPECT_EQ(w.GetControlText("CodeTime"), "获取验证码(1)");
+    EXPECT_TRUE(w.IsControlVisible("CodeTime"));
+    w.HandleMessage(msg::kTimer, 99, 0, handled);
+    EXPECT_EQ(w.GetControlText("CodeTime"), "获取验证码(0)");
+    EXPECT_TRUE(w.IsControlVisible("GetPhoneCode"));
+    EXPECT_FALSE(w.IsControlVisible("CodeTime"));
+    EXPECT_FALSE(w.HasTimer(99));
+
+    // A wrong code is refused; the right one registers with the phone.
+    w.SetControlText("UserName", "bob");
+    w.SetControlText("PassWord", "secret1");
+    w.SetControlText("PassWordOk", "secret1");
+    w.SetControlText("PhoneCode", "000000" == w.receivedCode ? "111111" : "000000");
+    test::ClickControl(w, "BtnRegister");
+    EXPECT_EQ(w.GetControlText("PhCdError"), "验证码不对");
+    w.SetControlText("PhoneCode", w.receivedCode);
+    test::ClickControl(w, "BtnRegister");
+    EXPECT_EQ(w.result, 1);
+    EXPECT_EQ(w.phone, "13800138000");
+}
+
+TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
+    ASSERT_TRUE(Register("amy", "secret1"));
+    CLoginWnd w;
+    w.serviceUrl = server_.baseUrl();
+    ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
+    w.ShowWindow();
+    w.SetControlText("UserName", "amy");
+    w.SetControlText("PassWord", "wrong1");
+    QString message;
+    AnswerNextMessage(&message);
+    test::ClickControl(w, "BtnLogin");
+    ASSERT_TRUE(test::PumpUntil([&] { return !message.isEmpty(); }, 20000));
+    EXPECT_EQ(message, "用户名或密码错误");
+    EXPECT_TRUE(w.IsControlEnabled("BtnLogin"));
+
+    w.SetControlText("PassWord", "secret1");
+    test::ClickControl(w, "BtnLogin");
+    ASSERT_TRUE(test::PumpUntil([&] { return w.IsClosed(); }, 20000));
+    EXPECT_EQ(w.result, CLoginWnd::kLoggedIn);
+    EXPECT_EQ(Settings().userName, "amy");
+    EXPECT_EQ(GetProfileString(Settings().configPath, "Login", "Name"), "amy");
+    EXPECT_EQ(store_->Get("amy"), QString("secret1"));
+    const QString record = GetProfileString(LocalInfoPath("amy"), "amy", "Pw");
+    EXPECT_TRUE(record.startsWith("pbkdf2_sha256$"));
+    EXPECT_FALSE(record.contains("secret1"));
+}
+
+TEST_F(AccountWindows, OfflineLoginUsesTheLocalRecordOnly) {
+    WriteLocalLogin("amy", HashLocalPassword("secret1"));
+    for (const auto& [password, expected] : {std::pair{"secret1", 1}, {"other12", 0}}) {
+        SCOPED_TRACE(password);
+        CLoginWnd w;
+        w.serviceUrl = "http://127.0.0.1:1";  // nothing listens there
+        ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
+        w.ShowWindow();
+        w.SetControlText("UserName", "amy");
+        w.SetControlText("PassWord", password);
+        QString message;
+        AnswerNextMessage(&message);
+        test::ClickControl(w, "BtnLogin");
+        ASSERT_TRUE(test::PumpUntil([&] { return w.IsClosed() || !message.isEmpty(); }, 25000));
+        EXPECT_EQ(w.result, expected);
+        if (!expected) {
+            EXPECT_FALSE(message.isEmpty());
+            w.Close(0);
+        }
+    }
+}
+
+TEST_F(AccountWindows, AutoLoginWithoutARememberedPasswordSwitchesItselfOff) {
+    WriteProfileString(Settings().configPath, "window", "AutoLogin", "1");
+    WriteProfileString(Settings().configPath, "Login", "Name", "amy");
+    LoadAppSettings(Settings());
+    CLoginWnd w;
+    w.serviceUrl = server_.baseUrl();
+    ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
+    w.ShowWindow();
+    ASSERT_TRUE(test::PumpUntil([&] { return !w.GetCheck("AutoLogin"); }));
+    EXPECT_EQ(GetProfileString(Settings().configPath, "window", "AutoLogin"), "0");
+    EXPECT_EQ(w.GetControlText("UserName"), "amy");
+    EXPECT_TRUE(w.IsControlEnabled("BtnLogin"));
+    EXPECT_FALSE(w.IsClosed());
+}
+
+TEST_F(AccountWindows, AutoLoginWithARememberedPasswordLogsIn) {
+    ASSERT_TRUE(Register("amy", "secret1"));
+    store_->Write("amy", "secret1");
+    WriteProfileString(Settings().configPath, "window", "AutoLogin", "1");
+    WriteProfileString(Settings().configPath, "Login", "Name", "amy");
+    LoadAppSettings(Settings());
+    CLoginWnd w;
+    w.serviceUrl = server_.baseUrl();
+    ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
+    w.ShowWindow();
+    ASSERT_TRUE(test::PumpUntil([&] { return w.IsClosed(); }, 20000));
+    EXPECT_EQ(w.result, CLoginWnd::kLoggedIn);
+}
+
+TEST_F(AccountWindows, KeepPasswordFillsTheRememberedPassword) {
+    store_->Write("amy", "secret1");
+    WriteProfileString(Settings().configPath, "Login", "Name", "amy");
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        WriteProfileString(Settings().configPath, "window", "KeepPassword", keep ? "1" : "0");
+        LoadAppSettings(Settings());
+        CLoginWnd w;
+        ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
+        w.ShowWindow();
+        test::Pump(50);
+        EXPECT_EQ(w.GetControlText("UserName"), "amy");
+        EXPECT_EQ(w.GetControlText("PassWord"), keep ? "secret1" : "");
+        test::ClickControl(w, "BtnVisitor");
+        EXPECT_EQ(w.result, CLoginWnd::kVisitor);
+    }
+}
+
+TEST_F(AccountWindows, NamesThatCannotBeFoldersAreRefusedBeforeAnyRequest) {
+    CLoginWnd w;
+    w.serviceUrl = server_.baseUrl();
+    ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
+    w.ShowWindow();
+    w.SetControlText("UserName", "../evil");
+    w.SetControlText("PassWord", "secret1");
+    QString message;
+    AnswerNextMessage(&message);
+    test::ClickControl(w, "BtnLogin");
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(w.IsControlEnabled("BtnLogin"));
+    EXPECT_FALSE(QFile::exists(UserDataPath("evil")));
+}
+
+TEST(LocalLogin, HashesAreSaltedAndChecked) {
+    test::TempAppFolders folders;
+    const QString a = HashLocalPassword("secret1");
+    EXPECT_NE(a, HashLocalPassword("secret1"));
+    ASSERT_TRUE(WriteLocalLogin("amy", a));
+    EXPECT_TRUE(CheckLocalLogin("amy", "secret1"));
+    EXPECT_FALSE(CheckLocalLogin("amy", "secret2"));
+    EXPECT_FALSE(CheckLocalLogin("bob", "secret1"));
+    // An older plain digest is no proof: the service decides.
+    WriteProfileString(LocalInfoPath("amy"), "amy", "Pw", "e10adc3949ba59abbe56e057f20f883e");
+    EXPECT_FALSE(CheckLocalLogin("amy", "123456"));
+}
+
+}  // namespace
+}  // namespace vobi

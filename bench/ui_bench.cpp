@@ -29,12 +29,25 @@ QString BenchLayout() {
         "<VerticalLayout name=\"root\" bkcolor=\"#FFFBF0\" inset=\"10,10,10,10\">\n");
     for (int row = 0; row < 30; ++row) {
         xml += QStringLiteral("<HorizontalLayout height=\"20\" childpadding=\"4\">");
-        xml += QStringLiteral("<Label name=\"l%1\" text=\"第%1单元 Unit %1\" width=\"120\"/>").arg(row);
-        xml += QStringLiteral("<Button name=\"b%1\" text=\"Next\" width=\"70\" style=\"btnPrimary\"/>").arg(row);
-        xml += QStringLiteral("<Option name=\"o%1\" group=\"g%1\" text=\"A\" width=\"60\" style=\"radio\" height=\"20\"/>").arg(row);
-        xml += QStringLiteral("<Option name=\"p%1\" group=\"g%1\" text=\"B\" width=\"60\" style=\"radio\" height=\"20\"/>").arg(row);
-        xml += QStringLiteral("<Text name=\"t%1\" text=\"{f 3}{c #ff0000}apple{/c}{/f} 苹果\" width=\"140\"/>").arg(row);
-        xml += QStringLiteral("<Progress name=\"g%1\" value=\"%2\" width=\"100\" bkcolor=\"#E3E6EA\" borderround=\"6,6\"/>")
+        xml += QStringLiteral("<Label name=\"l%1\" text=\"第%1单元 Unit %1\" width=\"120\"/>")
+                   .arg(row);
+        xml +=
+            QStringLiteral("<Button name=\"b%1\" text=\"Next\" width=\"70\" style=\"btnPrimary\"/>")
+                .arg(row);
+        xml += QStringLiteral(
+                   "<Option name=\"o%1\" group=\"g%1\" text=\"A\" width=\"60\" style=\"radio\" "
+                   "height=\"20\"/>")
+                   .arg(row);
+        xml += QStringLiteral(
+                   "<Option name=\"p%1\" group=\"g%1\" text=\"B\" width=\"60\" style=\"radio\" "
+                   "height=\"20\"/>")
+                   .arg(row);
+        xml += QStringLiteral(
+                   "<Text name=\"t%1\" text=\"{f 3}{c #ff0000}apple{/c}{/f} 苹果\" width=\"140\"/>")
+                   .arg(row);
+        xml += QStringLiteral(
+                   "<Progress name=\"g%1\" value=\"%2\" width=\"100\" bkcolor=\"#E3E6EA\" "
+                   "borderround=\"6,6\"/>")
                    .arg(row)
                    .arg(row * 3);
         xml += QStringLiteral("<Edit name=\"e%1\" text=\"word\" width=\"120\"/>").arg(row);
@@ -73,8 +86,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    const QString package =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../skin/default.skin"));
+    const QString package = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("../skin/default.skin"));
     if (!SkinPackage::Instance().Open(package)) {
         std::fprintf(stderr, "ui_bench: cannot open %s\n", qPrintable(package));
         return 1;

@@ -9,8 +9,8 @@
 #include "ui/ui_defs.h"
 
 #include <QColor>
-#include <QMargins>
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 #include <QStaticText>
 #include <QString>

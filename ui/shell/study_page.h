@@ -1,0 +1,103 @@
+#pragma once
+
+#include "learning/card_flow.h"
+#include "learning/study_session.h"
+#include "learning/unit_completion.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vobi {
+
+class WindowImplBase;
+class CListUI;
+
+// The study tab ("tabXue", layout "Study.xml") of the main window: the session of a unit or
+// of the hard-word book, the card of the current word with its four steps, and the hand-over
+// to the unit-finished dialog. The main window routes the page's clicks, list selections,
+// option changes, keys, timers 2 and 3 and the picture-ready message here.
+class CStudyPage {
+public:
+    explicit CStudyPage(WindowImplBase& window);
+    CStudyPage(const CStudyPage&) = delete;
+    CStudyPage& operator=(const CStudyPage&) = delete;
+
+    // ---- hooks the program wires (each may stay empty: nothing happens then)
+    std::function<void(const QString& word)> playWord;          // a new word on the card
+    std::function<void(const QString& word)> playWordAmerican;  // "SsoundAn"
+    std::function<void(const QString& word, int n)> playSentence;  // "LijuMp3"
+    std::function<void(bool right)> playMark;                      // after every answer
+    // Fetches a missing word picture; posts message 1035 to the main window when done.
+    std::function<void(const QString& word)> ensureWordImage;
+    std::function<void(const QString& text)> showNotice;  // desktop notice
+    RewardRequest requestReward;                          // the unit's study reward
+    std::function<void()> openWriteTest;                  // the dialog's "Test"
+    // The unit-finished dialog; the default shows CStudyOk modally. Returns its result.
+    std::function<int(const StudyOkInput& input, const FinishedUnit& unit)> runStudyOk;
+    // The hard-word end question (message kind 7, "StudyHardWordOk"); 1 for Yes.
+    std::function<int()> askRestartHardWords;
+
+    // ---- entries
+    // The tab was selected (or the book chooser returned with a choice): open the unit.
+    void Enter();
+    void OpenUnit();
+    void StartHardWordStudy();
+    void StudyNotMastered();
+    void FinishUnit();
+
+    // ---- routed events
+    void Action(const QString& name);   // the page's buttons
+    void ListSelect(int index);         // "itemselect" of "Wordlist"
+    void OptionChanged(const QString& name);  // "selectchanged" on the page
+    bool Key(int key, bool editing);    // true: consumed
+    void Timer(int id);                 // timers 2 and 3
+    void ReloadWordPicture();           // message 1035
+    void HardWordHotKey();              // Ctrl+=
+    void PlaySentence();
+    void PlayWordAmerican();
+
+    const StudySession& session() const { return session_; }
+    const StudyCard& card() const { return card_; }
+    // The picture file the card shows ("" before the first card).
+    const QString& pictureFile() const { return pictureFile_; }
+    // Where the picture of a word lies: data folder/image/<letter>/<name>.png.
+    static QString WordPicturePath(const QString& word);
+
+private:
+    void NextWord(bool byNavigation);
+    void PreviousWord(bool byNavigation);
+    void MoveUnit(int delta);
+    void RunStep(const SessionStep& step);
+    void ShowCurrentWord(const SessionStep& step);
+    void DrawCard(bool rebuildList);
+    void DrawHardCard(bool rebuildList);
+    void DrawEmptyCard();
+    void ApplyUpdate(const CardUpdate& update);
+    void ApplyMode();
+    void ShowOptions();
+    void ShowWordAndMeaning();
+    void ShowPhonetic();
+    void ShowSentence();
+    void ShowWordPicture();
+    void SetPicture(const QString& file);
+    void RefreshHardButtons();
+    void ToggleHardWord();
+    void ClearSpelling();
+    void CheckSpellingNow();
+    void RebuildWordList();
+    void UpdateListTexts(int previousIndex);
+    void ApplyButtons();
+    void ShowTitle();
+    CListUI* WordList() const;
+    int BookId() const;
+
+    WindowImplBase& window_;
+    StudySession session_;
+    StudyCard card_;
+    QString pictureFile_;
+    bool opened_ = false;
+};
+
+}  // namespace vobi

@@ -298,6 +298,8 @@ void Wait(const QJsonObject& req, std::function<void(const QJsonObject&)> reply)
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
     auto check = std::make_shared<std::function<void()>>();
+    // The function holds itself only weakly; the pending timer holds it strongly.
+    const std::weak_ptr<std::function<void()>> weak = check;
     *check = [=]() {
         QString why;
         WindowImplBase* win = ResolveWindow(w);
@@ -339,7 +341,11 @@ void Wait(const QJsonObject& req, std::function<void(const QJsonObject&)> reply)
             reply(Error(QStringLiteral("timeout after %1 ms: %2").arg(timeout).arg(why)));
             return;
         }
-        QTimer::singleShot(20, qApp, [check]() { (*check)(); });
+        QTimer::singleShot(20, qApp, [self = weak.lock()]() {
+            if (self) {
+                (*self)();
+            }
+        });
     };
     (*check)();
 }

@@ -394,8 +394,12 @@ CEditUI::CEditUI() {
 }
 
 CEditUI::~CEditUI() {
-    if (edit_) {
-        delete edit_.data();
+    QLineEdit* e = edit_;
+    edit_ = nullptr;
+    if (e) {
+        delete watcher_.data();  // no focus-out call back into this half-destroyed control
+        e->disconnect();
+        delete e;
     }
 }
 
@@ -494,7 +498,7 @@ void CEditUI::StartEditing() {
                 manager_->SendNotify(this, QStringLiteral("return"));
             }
         });
-        edit->installEventFilter(new FocusWatcher(
+        watcher_ = new FocusWatcher(
             [this]() {
                 if (manager_ && manager_->GetFocus() == this) {
                     manager_->SetFocus(nullptr);
@@ -502,7 +506,8 @@ void CEditUI::StartEditing() {
                     DestroyNativeEdit();
                 }
             },
-            edit));
+            edit);
+        edit->installEventFilter(watcher_);
         edit_ = edit;
         manager_->SetNativeEdit(edit);
         PlaceNativeEdit();
@@ -519,6 +524,7 @@ void CEditUI::DestroyNativeEdit() {
     }
     QLineEdit* e = edit_;
     edit_ = nullptr;
+    delete watcher_.data();
     text_ = e->text();
     e->hide();
     e->removeEventFilter(manager_ ? manager_->GetHostWidget() : nullptr);
@@ -654,8 +660,11 @@ CRichEditUI::CRichEditUI() {
 }
 
 CRichEditUI::~CRichEditUI() {
-    if (edit_) {
-        delete edit_.data();
+    QTextEdit* e = edit_;
+    edit_ = nullptr;
+    if (e) {
+        e->disconnect();
+        delete e;
     }
 }
 

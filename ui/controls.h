@@ -159,6 +159,7 @@ public:
 private:
     void PlaceNativeEdit();
     QPointer<QLineEdit> edit_;
+    QPointer<QObject> watcher_;
     bool password_ = false;
     bool readOnly_ = false;
     bool numberOnly_ = false;

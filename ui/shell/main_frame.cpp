@@ -13,9 +13,10 @@
 #include "ui/list.h"
 #include "ui/message_dlg.h"
 #include "ui/shell/chs_book.h"
-#include "ui/shell/menu_wnd.h"
+#include "ui/menu_wnd.h"
 #include "ui/shell/setting_wnd.h"
 #include "ui/shell/shell_rules.h"
+#include "ui/shell/study_page.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,7 +80,9 @@ void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     }
 }
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : study_(std::make_unique<CStudyPage>(*this)) {
+    study_->openWriteTest = [this] { SelectTab(kWrite); };
+}
 
 CMainFrame::~CMainFrame() {
     if (tray_) {
@@ -380,6 +383,9 @@ void CMainFrame::EnterPage(int page) {
         case kHome:
             DrawHomePage();
             break;
+        case kStudy:
+            study_->Enter();
+            break;
         case kListen:
             SetControlVisible(QStringLiteral("ChsWnd"), true);
             SetControlVisible(QStringLiteral("TestWnd"), false);
@@ -630,8 +636,7 @@ void CMainFrame::ShowMainMenu(CControlUI* anchor) {
     if (QWidget* host = GetHostWidget()) {
         at = host->mapToGlobal(at);
     }
-    auto* menu = new CMenuWnd(this);
-    menu->ShowAt(at);
+    CMenuWnd::Show(this, at);
 }
 
 void CMainFrame::OnChooseBook(const QString&) {
@@ -654,7 +659,11 @@ void CMainFrame::OnChooseBook(const QString&) {
     chooser.CenterWindow();
     if (chooser.ShowModal() == 1) {
         UpdateContentTabs();
+        const bool studyShown = currentPage_ == kStudy;
         SelectTab(kStudy);
+        if (studyShown) {
+            study_->Enter();  // the tab is already selected: no tab change enters it
+        }
     }
 }
 
@@ -711,9 +720,15 @@ void CMainFrame::OpenQuestionnaire(const QString&) {}       // web pages
 void CMainFrame::OpenGoods(const QString&) {}               // web pages
 void CMainFrame::OpenHardWordBook(const QString&) {}        // hard-word book window
 void CMainFrame::LessonAction(const QString&) {}            // lesson page
-void CMainFrame::StudyAction(const QString&) {}             // study page
-void CMainFrame::PlaySentence(const QString&) {}            // sounds
-void CMainFrame::PlayWordAmerican(const QString&) {}        // sounds
+void CMainFrame::StudyAction(const QString& name) {
+    study_->Action(name);
+}
+void CMainFrame::PlaySentence(const QString&) {
+    study_->PlaySentence();
+}
+void CMainFrame::PlayWordAmerican(const QString&) {
+    study_->PlayWordAmerican();
+}
 void CMainFrame::WriteAction(const QString&) {}             // write test
 void CMainFrame::ShareResult(const QString&) {}             // write test
 void CMainFrame::ReplayLastWord(const QString&) {}          // write and listening tests
@@ -722,22 +737,36 @@ void CMainFrame::ListenAction(const QString&) {}            // listening test
 void CMainFrame::OpenFeedback() {}                          // feedback dialog
 void CMainFrame::ManualUpdateCheck() {}                     // updater
 void CMainFrame::DrawHomePage() {}                          // home page
-void CMainFrame::PageOptionChanged(int, const QString&) {}  // home, study, write, listen
-void CMainFrame::StudyWordListSelect(int) {}                // study page
+void CMainFrame::PageOptionChanged(int page, const QString& name) {  // home, write, listen
+    if (page == kStudy) {
+        study_->OptionChanged(name);
+    }
+}
+void CMainFrame::StudyWordListSelect(int index) {
+    study_->ListSelect(index);
+}
 void CMainFrame::LessonListSelect(int) {}                   // lesson page
-bool CMainFrame::StudyKey(int, bool) {
-    return false;
-}  // study page
+bool CMainFrame::StudyKey(int key, bool editing) {
+    return study_->Key(key, editing);
+}
 bool CMainFrame::WriteKey(int) {
     return false;
 }  // write test
 bool CMainFrame::ListenKey(int) {
     return false;
 }  // listening test
-void CMainFrame::PageTimer(int, int) {}         // page timers
+void CMainFrame::PageTimer(int page, int id) {  // home, write, listen
+    if (page == kStudy) {
+        study_->Timer(id);
+    }
+}
 void CMainFrame::PlayPendingSound() {}          // sounds
-void CMainFrame::ReloadWordPicture() {}         // study card
-void CMainFrame::StudyHardWordHotKey() {}       // study page
+void CMainFrame::ReloadWordPicture() {
+    study_->ReloadWordPicture();
+}
+void CMainFrame::StudyHardWordHotKey() {
+    study_->HardWordHotKey();
+}
 void CMainFrame::UploadProgressBeforeExit() {}  // progress upload
 void CMainFrame::ShowWhatsNew() {}              // push messages
 

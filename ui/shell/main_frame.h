@@ -10,12 +10,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QSystemTrayIcon;
 class QMenu;
 class QShortcut;
 
 namespace vobi {
+
+class CStudyPage;
 
 // Messages of the main window.
 namespace mainmsg {
@@ -83,6 +86,8 @@ public:
     WebBrowserControl* Browser() const { return browser_; }
     FlashPlayerControl* LessonPlayer() const { return lessonPlayer_; }
     FlashPlayerControl* GamePlayer() const { return gamePlayer_; }
+    // The study tab's session and card (its sound, picture and reward hooks are wired here).
+    CStudyPage& StudyPage() const { return *study_; }
 
 private:
     using ClickHandler = void (CMainFrame::*)(const QString& name);
@@ -170,6 +175,7 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QList<QShortcut*> shortcuts_;
+    std::unique_ptr<CStudyPage> study_;
 };
 
 // The tab option names, in page order.

@@ -30,23 +30,6 @@ bool IsContentListed(const QString& listFile, int bookId, const QString& volumeN
     return GetProfileInt(listFile, id, volumeName, 0) != 1;
 }
 
-QPoint KeepPopupInside(const QPoint& wanted, const QSize& size, const QRect& workArea) {
-    QPoint p = wanted;
-    if (p.x() + size.width() > workArea.right() + 1) {
-        p.setX(workArea.right() + 1 - size.width());
-    }
-    if (p.y() + size.height() > workArea.bottom() + 1) {
-        p.setY(workArea.bottom() + 1 - size.height());
-    }
-    if (p.x() < workArea.left()) {
-        p.setX(workArea.left());
-    }
-    if (p.y() < workArea.top()) {
-        p.setY(workArea.top());
-    }
-    return p;
-}
-
 QString AutoStartEntryPath() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config)) {

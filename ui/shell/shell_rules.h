@@ -3,8 +3,6 @@
 // Decisions of the main window, the settings window and the book chooser that do not need
 // a window: kept apart so they can be tested with plain values.
 
-#include <QPoint>
-#include <QRect>
 #include <QString>
 
 namespace vobi {
@@ -21,10 +19,6 @@ CloseAction DecideCloseAction(int showExit, int exitStyle);
 // A content list ("read/List.dll", "Listen/List.dll"): the book is listed ([book] <id> = 1)
 // and the volume is not switched off ([<id>] <volume> != 1).
 bool IsContentListed(const QString& listFile, int bookId, const QString& volumeName);
-
-// Top-left corner for a popup of `size` wanted at `wanted`, moved back inside `workArea`
-// (to its right or bottom edge, or to its left or top when the popup is larger).
-QPoint KeepPopupInside(const QPoint& wanted, const QSize& size, const QRect& workArea);
 
 // Auto-start: an XDG autostart entry ($XDG_CONFIG_HOME/autostart/vobi.desktop) starting
 // `program`. Returns whether the change took effect; traces "[Kapo clock] Run return ...".

@@ -1,0 +1,42 @@
+#include "ui/shell/study_ok.h"
+
+#include "app/messages.h"
+#include "content/book_selection.h"
+
+namespace vobi {
+
+void CStudyOk::InitWindow() {
+    const StudyOkView view =
+        StudyOkInit(input, unit, LoadMessageText(QStringLiteral("Misson"), QStringLiteral("Study")));
+    SetControlEnabled(QStringLiteral("StudyNext"), view.studyNextEnabled);
+    SetControlEnabled(QStringLiteral("StudyHard"), view.studyHardEnabled);
+    SetControlVisible(QStringLiteral("StudyOkTip"), view.tipShown);
+    SetControlText(QStringLiteral("StudyOkTip"), view.tipText);
+    SetControlFocus(QStringLiteral("StudyOkTip"));
+}
+
+void CStudyOk::Notify(TNotifyUI& msg) {
+    if (msg.sType == u"click" && msg.pSender) {
+        const StudyOkClick click = StudyOkClicked(msg.pSender->GetName());
+        if (click.handled) {
+            ApplyStudyOkClick(click, Selection());
+            result = click.result;
+            Close(result);
+            return;
+        }
+    }
+    WindowImplBase::Notify(msg);
+}
+
+LRESULT CStudyOk::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    // The window's own close and Esc leave the dialog without a choice.
+    if (uMsg == msg::kClose || (uMsg == msg::kKeyDown && wParam == Qt::Key_Escape)) {
+        result = kStudyOkClosed;
+        Close(result);
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+}
+
+}  // namespace vobi

@@ -1,0 +1,667 @@
+#include "ui/shell/study_page.h"
+
+#include "app/messages.h"
+#include "app/settings.h"
+#include "content/book_selection.h"
+#include "content/dictionary.h"
+#include "learning/mission_log.h"
+#include "learning/study_content.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+#include "ui/controls.h"
+#include "ui/list.h"
+#include "ui/message_dlg.h"
+#include "ui/shell/study_ok.h"
+#include "ui/window.h"
+#include "wordtools/example_sentences.h"
+#include "wordtools/hard_word_store.h"
+
+#include <QFile>
+
+namespace vobi {
+namespace {
+
+constexpr int kListItemHeight = 40;
+const QColor kHighlight(0xFF, 0x00, 0x00);
+const QColor kSentenceColor(0x3D, 0x4A, 0x5C);
+
+// Skin pictures shown while the word's own picture is missing.
+constexpr auto kSkinLoadingPicture = "photo_load.svg";
+constexpr auto kSkinDefaultPicture = "photo_default.svg";
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
+CStudyPage::CStudyPage(WindowImplBase& window)
+    : window_(window),
+      card_(
+          session_, [this] { return LoadChoicePool(Selection(), session_.current); },
+          [](const QString& word) { return OptionMeaning(word); }) {}
+
+QString CStudyPage::WordPicturePath(const QString& word) {
+    QString name = word;
+    name.replace(u'\'', u'`').replace(u' ', u'_');
+    const QString letter = word.left(1).toLower();
+    return DataPath(QStringLiteral("image\\") + letter + QStringLiteral("\\") + name +
+                    QStringLiteral(".png"));
+}
+
+int CStudyPage::BookId() const {
+    return Selection().ReadChosenBookId();
+}
+
+CListUI* CStudyPage::WordList() const {
+    return window_.FindControl<CListUI>(QStringLiteral("Wordlist"));
+}
+
+// ---- entries
+
+void CStudyPage::Enter() {
+    OpenUnit();
+}
+
+void CStudyPage::OpenUnit() {
+    opened_ = true;
+    const UnitWords unit = LoadUnitWords(Selection());
+    session_.StartUnit(unit.words, Selection().ReadUnitNumber(), UnitCountOfVolume(Selection()));
+    Dictionary().unitWordCount = session_.wordCount;
+    ClearSpelling();
+    if (session_.empty()) {
+        DrawEmptyCard();
+        return;
+    }
+    const QString word = session_.CurrentWord();
+    LoadWordRecord(word, BookId());
+    if (playWord) {
+        playWord(word);
+    }
+    DrawCard(true);
+}
+
+void CStudyPage::StartHardWordStudy() {
+    opened_ = true;
+    QStringList words;
+    QStringList dates;
+    HardWords().LoadAll(HardWords().userFile, words, dates);
+    session_.StartHardWords(words);
+    ClearSpelling();
+    if (session_.empty()) {
+        DrawEmptyCard();
+        return;
+    }
+    const QString word = session_.CurrentWord();
+    if (!Dictionary().LookUpCurrentWord(word)) {
+        // A word the dictionary does not know shows its text alone, never the previous
+        // word's meaning.
+        Dictionary().currentWord = CurrentWord{word, {}, {}, {}, false};
+    }
+    if (playWord) {
+        playWord(word);
+    }
+    DrawHardCard(true);
+}
+
+void CStudyPage::StudyNotMastered() {
+    if (!session_.StartNotMastered()) {
+        return;
+    }
+    ClearSpelling();
+    const QString word = session_.CurrentWord();
+    LoadWordRecord(word, BookId());
+    if (playWord) {
+        playWord(word);
+    }
+    DrawCard(true);
+}
+
+void CStudyPage::FinishUnit() {
+    if (session_.hardWordMode || session_.empty()) {
+        return;
+    }
+    const AppSettings& s = Settings();
+    FinishUnitContext ctx;
+    ctx.loggedIn = s.loggedIn;
+    ctx.userName = s.userName;
+    ctx.unit = CurrentUnit(Selection());
+    ctx.pushFormat = LoadMessageText(QStringLiteral("Misson"), QStringLiteral("StudyPush"));
+    ctx.requestReward = requestReward;
+    ctx.showNotice = showNotice;
+    MissionLog log = MissionLog::ForUser(s.userName);
+    const StudyOkInput input = vobi::FinishUnit(session_, log, ctx);
+
+    int result = kStudyOkClosed;
+    if (runStudyOk) {
+        result = runStudyOk(input, ctx.unit);
+    } else {
+        CStudyOk dialog;
+        dialog.input = input;
+        dialog.unit = ctx.unit;
+        if (dialog.Create(&window_, Text("学完啦"), WindowStyle::Dialog)) {
+            dialog.CenterWindow();
+            dialog.ShowModal();
+            result = dialog.result;
+        }
+    }
+    switch (result) {
+        case kStudyOkAll:
+            RunStep(session_.SelectListWord(0));
+            break;
+        case kStudyOkHard:
+            StudyNotMastered();
+            break;
+        case kStudyOkNext:
+            MoveUnit(1);
+            break;
+        case kStudyOkTest:
+            if (openWriteTest) {
+                openWriteTest();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- navigation
+
+void CStudyPage::NextWord(bool byNavigation) {
+    RunStep(session_.NextWord(byNavigation));
+    DebugTrace(QStringLiteral("下一个单词=%s"), session_.CurrentWord());
+}
+
+void CStudyPage::PreviousWord(bool byNavigation) {
+    RunStep(session_.PreviousWord(byNavigation));
+}
+
+void CStudyPage::MoveUnit(int delta) {
+    if (MoveToUnit(Selection(), delta)) {
+        OpenUnit();
+    }
+}
+
+void CStudyPage::RunStep(const SessionStep& step) {
+    switch (step.kind) {
+        case SessionStep::Kind::ShowWord:
+            ShowCurrentWord(step);
+            break;
+        case SessionStep::Kind::FinishUnit:
+            FinishUnit();
+            break;
+        case SessionStep::Kind::AskRestartHardWords: {
+            const int answer =
+                askRestartHardWords
+                    ? askRestartHardWords()
+                    : ShowMessageByKey(&window_, QStringLiteral("StudyHardWordOk"), 7);
+            if (answer == 1) {
+                StartHardWordStudy();
+            }
+            break;
+        }
+        case SessionStep::Kind::None:
+            break;
+    }
+}
+
+void CStudyPage::ShowCurrentWord(const SessionStep& step) {
+    if (step.raiseStudiedCount >= 0) {
+        RaiseStudiedCount(Selection(), step.raiseStudiedCount);
+    }
+    ClearSpelling();
+    const QString word = session_.CurrentWord();
+    if (session_.hardWordMode) {
+        if (!Dictionary().LookUpCurrentWord(word)) {
+            Dictionary().currentWord = CurrentWord{word, {}, {}, {}, false};
+        }
+    } else {
+        LoadWordRecord(word, BookId());
+    }
+    if (playWord) {
+        playWord(word);
+    }
+    if (session_.hardWordMode) {
+        DrawHardCard(false);
+    } else {
+        DrawCard(false);
+    }
+    UpdateListTexts(step.previousIndex);
+}
+
+// ---- the card
+
+void CStudyPage::DrawCard(bool rebuildList) {
+    if (rebuildList) {
+        RebuildWordList();
+        ShowTitle();
+    }
+    ShowWordPicture();
+    ShowWordAndMeaning();
+    ShowPhonetic();
+    RefreshHardButtons();
+    ApplyUpdate(card_.Drawn(false));
+    if (!card_.timers().Running(StepTimers::kChoiceTimer)) {
+        window_.SetControlVisible(QStringLiteral("NextMode"), true);
+    }
+    ShowSentence();
+    ApplyButtons();
+}
+
+void CStudyPage::DrawHardCard(bool rebuildList) {
+    if (rebuildList) {
+        RebuildWordList();
+    }
+    ShowTitle();
+    ShowWordPicture();
+    ShowWordAndMeaning();
+    window_.SetControlVisible(QStringLiteral("Addword"), false);
+    window_.SetControlVisible(QStringLiteral("Removeword"), false);
+    ShowPhonetic();
+    ApplyUpdate(card_.Drawn(true));
+    ShowSentence();
+    ApplyButtons();
+    window_.SetControlVisible(QStringLiteral("StudyOk"), false);
+    if (session_.mode == 3) {
+        window_.SetControlFocus(QStringLiteral("Swrite"));
+    }
+}
+
+void CStudyPage::DrawEmptyCard() {
+    RebuildWordList();
+    ShowTitle();
+    session_.mode = 0;
+    ApplyMode();
+    window_.SetControlText(QStringLiteral("Sword"), QString());
+    window_.SetControlText(QStringLiteral("Swordjieshi"), QString());
+    window_.SetControlText(QStringLiteral("SyinbiaoAn"), QString());
+    window_.SetControlText(
+        QStringLiteral("Sjieshi"),
+        session_.hardWordMode ? Text("生词本里还没有单词，学习时点「加入生词本」就能收藏哦")
+                              : Text("这里还没有单词，点上面的「选择课本」选一本书吧"));
+    window_.SetControlVisible(QStringLiteral("SNextSx"), false);
+    window_.SetControlVisible(QStringLiteral("Addword"), false);
+    window_.SetControlVisible(QStringLiteral("Removeword"), false);
+    window_.SetControlVisible(QStringLiteral("LijuEn"), false);
+    window_.SetControlText(QStringLiteral("LijuCn"), QString());
+    window_.SetControlVisible(QStringLiteral("LijuMp3"), false);
+    window_.SetControlVisible(QStringLiteral("LijuNo"), false);
+    SetPicture(QString());
+    ApplyButtons();
+}
+
+void CStudyPage::ApplyUpdate(const CardUpdate& update) {
+    if (update.modeChanged) {
+        ApplyMode();
+    }
+    if (update.optionsBuilt) {
+        ShowOptions();
+    }
+    if (update.choiceMark != CardUpdate::Mark::None) {
+        const bool right = update.choiceMark == CardUpdate::Mark::Right;
+        window_.SetControlVisible(QStringLiteral("Chsright"), right);
+        window_.SetControlVisible(QStringLiteral("Chswrong"), !right);
+    }
+    if (update.spellingMark != CardUpdate::Mark::None) {
+        const bool right = update.spellingMark == CardUpdate::Mark::Right;
+        window_.SetControlVisible(QStringLiteral("right"), right);
+        window_.SetControlVisible(QStringLiteral("wrong"), !right);
+        window_.SetControlVisible(QStringLiteral("TipWrong"), !right && update.caseHint);
+    }
+    if (update.hideNextMode) {
+        window_.SetControlVisible(QStringLiteral("NextMode"), false);
+    }
+    if (update.showNextMode) {
+        window_.SetControlVisible(QStringLiteral("NextMode"), true);
+    }
+    if (update.playMark && playMark) {
+        playMark(update.markRight);
+    }
+    if (update.stopTimer != 0) {
+        window_.KillTimer(update.stopTimer);
+    }
+    if (update.startTimer != 0) {
+        window_.SetTimer(update.startTimer, StepTimers::kIntervalMs);
+    }
+    if (update.nextWord) {
+        NextWord(false);
+    }
+}
+
+void CStudyPage::ApplyMode() {
+    const ModeView view = ViewForMode(session_.mode);
+    if (!view.valid) {
+        return;
+    }
+    WindowImplBase& w = window_;
+    w.SetControlVisible(QStringLiteral("Sword"), view.sword);
+    w.SetControlVisible(QStringLiteral("Swordjieshi"), view.swordJieshi);
+    w.SetControlVisible(QStringLiteral("Mode1"), view.mode1);
+    w.SetControlVisible(QStringLiteral("Mode2"), view.mode2);
+    w.SetControlVisible(QStringLiteral("SPinxie"), view.spinxie);
+    w.SetControlVisible(QStringLiteral("SNextSx"), view.snextSx);
+    w.SetControlVisible(QStringLiteral("TipWrong"), view.tipWrong);
+    w.SetControlVisible(QStringLiteral("photo"), view.photo);
+    w.SetControlEnabled(QStringLiteral("ModeEtoA"), view.modeEtoAEnabled);
+    w.SetControlEnabled(QStringLiteral("ModeAtoE"), view.modeAtoEEnabled);
+    w.SetControlEnabled(QStringLiteral("ModePinXie"), view.modePinXieEnabled);
+    if (view.hideChoiceMarks) {
+        w.SetControlVisible(QStringLiteral("Chsright"), false);
+        w.SetControlVisible(QStringLiteral("Chswrong"), false);
+    }
+    if (!view.checkedOption.isEmpty()) {
+        w.SetCheck(view.checkedOption, true);
+    }
+    if (!view.focus.isEmpty()) {
+        w.SetControlFocus(view.focus);
+    }
+}
+
+void CStudyPage::ShowOptions() {
+    const ChoiceSet& choice = card_.choice();
+    for (int slot = 0; slot < 4; ++slot) {
+        const QString name = OptionName(slot);
+        auto* option = window_.FindControl<COptionUI>(name);
+        if (!option) {
+            continue;
+        }
+        option->Selected(false, false);
+        const bool enabled = choice.enabled[static_cast<size_t>(slot)];
+        option->SetText(enabled ? OptionLabel(slot, choice.texts[static_cast<size_t>(slot)])
+                                : QString());
+        option->SetEnabled(enabled);
+    }
+    window_.SetControlVisible(QStringLiteral("Chsright"), false);
+    window_.SetControlVisible(QStringLiteral("Chswrong"), false);
+}
+
+void CStudyPage::ShowWordAndMeaning() {
+    const QString word = session_.CurrentWord();
+    window_.SetControlText(QStringLiteral("Sword"), WordMarkup(word));
+    const QString meaning = ShownMeaning(Dictionary().currentWord.meaning);
+    window_.SetControlText(QStringLiteral("Swordjieshi"), meaning);
+    window_.SetControlText(QStringLiteral("Sjieshi"), meaning);
+}
+
+void CStudyPage::ShowPhonetic() {
+    CControlUI* phonetic = window_.FindControl(QStringLiteral("SyinbiaoAn"));
+    CControlUI* area = window_.FindControl(QStringLiteral("soundAn"));
+    if (!phonetic || !area) {
+        return;
+    }
+    const QString text = Dictionary().currentWord.americanPhonetic;
+    const int width = PhoneticLabelWidth(text, window_.GetManager().GetFont(10));
+    phonetic->SetText(PhoneticMarkup(text));
+    area->SetFixedWidth(width);
+}
+
+void CStudyPage::ShowSentence() {
+    const QString word = session_.CurrentWord();
+    ExampleSentence sentence;
+    if (word.isEmpty() || !LoadExampleSentence(word, 1, sentence)) {
+        return;  // the sentence controls keep what they show
+    }
+    window_.SetControlVisible(QStringLiteral("LijuMp3"), sentence.hasSound);
+    window_.SetControlVisible(QStringLiteral("LijuNo"), !sentence.hasSound);
+    window_.SetControlVisible(QStringLiteral("LijuEn"), true);
+    const QString english = SentenceForDisplay(sentence.english);
+    if (auto* rich = window_.FindControl<CRichEditUI>(QStringLiteral("LijuEn"))) {
+        rich->SetText(english);
+        rich->SetSel(0, -1);
+        rich->SetSelectionColor(kSentenceColor);
+        const TextRange range = FindWordHighlight(english, word);
+        if (!range.empty()) {
+            rich->SetSel(range.start, range.end);
+            rich->SetSelectionColor(kHighlight);
+        }
+        rich->SetSel(0, 0);
+    } else {
+        window_.SetControlText(QStringLiteral("LijuEn"), HighlightedSentenceMarkup(english, word));
+    }
+    window_.SetControlText(QStringLiteral("LijuCn"), sentence.chinese);
+}
+
+void CStudyPage::ShowWordPicture() {
+    const QString word = session_.CurrentWord();
+    const QString file = WordPicturePath(word);
+    if (QFile::exists(file)) {
+        SetPicture(file);
+        return;
+    }
+    const QString loading = DataPath(QStringLiteral("image\\load.png"));
+    SetPicture(QFile::exists(loading) ? loading : QString::fromLatin1(kSkinLoadingPicture));
+    if (ensureWordImage && !word.isEmpty()) {
+        ensureWordImage(word);
+    }
+}
+
+void CStudyPage::ReloadWordPicture() {
+    if (!opened_ || session_.empty()) {
+        return;
+    }
+    const QString file = WordPicturePath(session_.CurrentWord());
+    if (QFile::exists(file)) {
+        SetPicture(file);
+        return;
+    }
+    const QString fallback = DataPath(QStringLiteral("image\\default.png"));
+    SetPicture(QFile::exists(fallback) ? fallback : QString::fromLatin1(kSkinDefaultPicture));
+}
+
+void CStudyPage::SetPicture(const QString& file) {
+    pictureFile_ = file.isEmpty() ? QString::fromLatin1(kSkinDefaultPicture) : file;
+    auto* photo = window_.FindControl<CButtonUI>(QStringLiteral("photo"));
+    if (!photo) {
+        return;
+    }
+    // Skin pictures are named alone; files of the data folder by their full path.
+    if (pictureFile_.contains(u'/')) {
+        photo->SetNormalImage(
+            QStringLiteral("file='%1' restype='fullpath'").arg(pictureFile_));
+    } else {
+        photo->SetNormalImage(QStringLiteral("file='%1'").arg(pictureFile_));
+    }
+}
+
+void CStudyPage::RefreshHardButtons() {
+    if (session_.hardWordMode) {
+        window_.SetControlVisible(QStringLiteral("Addword"), false);
+        window_.SetControlVisible(QStringLiteral("Removeword"), false);
+        return;
+    }
+    const HardWordButtons b = RefreshHardState(session_, HardWords());
+    window_.SetControlVisible(QStringLiteral("Addword"), b.addWord);
+    window_.SetControlVisible(QStringLiteral("Removeword"), b.removeWord);
+}
+
+void CStudyPage::ToggleHardWord() {
+    if (session_.empty()) {
+        return;
+    }
+    const HardWordButtons b = vobi::ToggleHardWord(session_, HardWords(), BookId());
+    window_.SetControlVisible(QStringLiteral("Addword"), b.addWord);
+    window_.SetControlVisible(QStringLiteral("Removeword"), b.removeWord);
+}
+
+void CStudyPage::HardWordHotKey() {
+    if (!opened_ || session_.empty()) {
+        return;
+    }
+    const HardWordButtons b = AddHardWordByHotKey(session_, HardWords(), BookId());
+    window_.SetControlVisible(QStringLiteral("Addword"), b.addWord);
+    window_.SetControlVisible(QStringLiteral("Removeword"), b.removeWord);
+}
+
+void CStudyPage::ClearSpelling() {
+    window_.SetControlText(QStringLiteral("Swrite"), QString());
+    window_.SetControlVisible(QStringLiteral("right"), false);
+    window_.SetControlVisible(QStringLiteral("wrong"), false);
+}
+
+void CStudyPage::CheckSpellingNow() {
+    if (session_.empty()) {
+        return;
+    }
+    ApplyUpdate(card_.ConfirmSpelling(window_.GetControlText(QStringLiteral("Swrite"))));
+}
+
+// ---- the word list and the buttons
+
+void CStudyPage::RebuildWordList() {
+    CListUI* list = WordList();
+    if (!list) {
+        return;
+    }
+    list->RemoveAll();
+    for (const QString& word : session_.studyList) {
+        auto* item = new CListLabelElementUI;
+        item->SetFixedHeight(kListItemHeight);
+        item->SetText(word);
+        list->Add(item);
+    }
+    UpdateListTexts(-1);
+}
+
+void CStudyPage::UpdateListTexts(int previousIndex) {
+    CListUI* list = WordList();
+    if (!list) {
+        return;
+    }
+    const QStringList texts = session_.WordListTexts();
+    if (previousIndex >= 0 && previousIndex < texts.size()) {
+        if (CControlUI* item = list->GetItemAt(previousIndex)) {
+            item->SetText(texts[previousIndex]);
+        }
+    }
+    const int current = session_.current - 1;
+    if (current >= 0 && current < texts.size()) {
+        if (CControlUI* item = list->GetItemAt(current)) {
+            item->SetText(texts[current]);
+        }
+        // The page's own selection: the step has already been taken, so no "itemselect".
+        list->SelectItem(current, false);
+        list->EnsureVisible(current);
+    }
+}
+
+void CStudyPage::ApplyButtons() {
+    const StudyButtons b = session_.Buttons();
+    WindowImplBase& w = window_;
+    w.SetControlVisible(QStringLiteral("LastG"), b.lastG);
+    w.SetControlVisible(QStringLiteral("NextG"), b.nextG);
+    w.SetControlVisible(QStringLiteral("StudyOk"), b.studyOk);
+    w.SetControlVisible(QStringLiteral("returnS"), b.returnS);
+    w.SetControlVisible(QStringLiteral("chsbook"), b.chsbook);
+    w.SetControlVisible(QStringLiteral("LastD"), b.unitButtons);
+    w.SetControlVisible(QStringLiteral("NextD"), b.unitButtons);
+    w.SetControlEnabled(QStringLiteral("LastD"), b.lastD);
+    w.SetControlEnabled(QStringLiteral("NextD"), b.nextD);
+    w.SetControlVisible(QStringLiteral("ClickChsBook"),
+                        b.chooseBookHint || (!session_.hardWordMode && !Settings().chosenOnce));
+}
+
+void CStudyPage::ShowTitle() {
+    window_.SetControlText(QStringLiteral("BookName"),
+                           UnitTitle(Selection(), session_.hardWordMode));
+}
+
+// ---- routed events
+
+void CStudyPage::Action(const QString& name) {
+    if (name == u"returnS") {
+        OpenUnit();
+        return;
+    }
+    if (!opened_) {
+        return;
+    }
+    if (name == u"NextMode") {
+        if (!session_.empty()) {
+            ApplyUpdate(card_.NextStep());
+        }
+    } else if (name == u"NextG") {
+        NextWord(true);
+    } else if (name == u"LastG") {
+        PreviousWord(true);
+    } else if (name == u"StudyOk") {
+        FinishUnit();
+    } else if (name == u"LastD") {
+        MoveUnit(-1);
+    } else if (name == u"NextD") {
+        MoveUnit(1);
+    } else if (name == u"SWriteOk") {
+        CheckSpellingNow();
+    } else if (name == u"StudyMode") {
+        AppSettings& s = Settings();
+        s.studyMode = ToggledStudyMode(s.studyMode);
+        ApplyMode();
+        ClearSpelling();
+        window_.SetControlText(QStringLiteral("Sword"), WordMarkup(session_.CurrentWord()));
+    } else if (name == u"Addword" || name == u"Removeword") {
+        ToggleHardWord();
+    }
+}
+
+void CStudyPage::ListSelect(int index) {
+    if (!opened_) {
+        return;
+    }
+    RunStep(session_.SelectListWord(index));
+}
+
+void CStudyPage::OptionChanged(const QString& name) {
+    if (opened_ && OptionSlot(name) >= 0) {
+        ApplyUpdate(card_.Choose(name));
+    }
+    ClearSpelling();
+}
+
+bool CStudyPage::Key(int key, bool editing) {
+    if (!opened_) {
+        return false;
+    }
+    const StudyKey k = StudyKeyAction(key, session_.mode, editing);
+    switch (k.action) {
+        case StudyKey::Action::CheckSpelling:
+            CheckSpellingNow();
+            break;
+        case StudyKey::Action::PreviousWord:
+            PreviousWord(false);
+            break;
+        case StudyKey::Action::NextWord:
+            NextWord(false);
+            break;
+        case StudyKey::Action::Choose: {
+            const QString name = OptionName(k.slot);
+            if (window_.IsControlEnabled(name)) {
+                // Checking the option sends "selectchanged", which answers with it.
+                window_.SetCheck(name, true);
+            }
+            break;
+        }
+        case StudyKey::Action::None:
+            break;
+    }
+    return k.consumed;
+}
+
+void CStudyPage::Timer(int id) {
+    if (id != StepTimers::kChoiceTimer && id != StepTimers::kSpellingTimer) {
+        return;
+    }
+    ApplyUpdate(card_.Tick(id));
+}
+
+void CStudyPage::PlaySentence() {
+    if (playSentence && !session_.empty()) {
+        playSentence(session_.CurrentWord(), 1);
+    }
+}
+
+void CStudyPage::PlayWordAmerican() {
+    if (playWordAmerican && !session_.empty()) {
+        playWordAmerican(session_.CurrentWord());
+    }
+}
+
+}  // namespace vobi

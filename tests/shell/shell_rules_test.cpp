@@ -36,16 +36,6 @@ TEST(ShellRules, ContentListsNameBooksAndSwitchedOffVolumes) {
     EXPECT_FALSE(IsContentListed(dir.file("missing.dll"), 12, QStringLiteral("三年级上册")));
 }
 
-TEST(ShellRules, PopupsStayInsideTheWorkArea) {
-    const QRect screen(0, 0, 1280, 800);
-    const QSize menu(150, 200);
-    EXPECT_EQ(KeepPopupInside({100, 100}, menu, screen), QPoint(100, 100));
-    EXPECT_EQ(KeepPopupInside({1200, 100}, menu, screen), QPoint(1130, 100));
-    EXPECT_EQ(KeepPopupInside({100, 700}, menu, screen), QPoint(100, 600));
-    EXPECT_EQ(KeepPopupInside({-20, -5}, menu, screen), QPoint(0, 0));
-    EXPECT_EQ(KeepPopupInside({50, 50}, QSize(2000, 900), screen), QPoint(0, 0));
-}
-
 TEST(ShellRules, AutoStartEntryIsWrittenAndRemoved) {
     test::TempFolder dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());

@@ -1,0 +1,196 @@
+// Starts the real program on the sample content and measures, as medians of 10 runs:
+// process start to the login window shown, the visitor click to the main window shown,
+// the same start measure for a minimal Qt window made by this benchmark, the resident
+// memory with the main window shown, and a tab switch with a full repaint.
+// Prints "name: value" lines. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The minimal window: reports its first paint on stdout.
+class BaselineWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Hello"));
+        if (!reported_) {
+            reported_ = true;
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    bool reported_ = false;
+};
+
+int RunBaselineWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    BaselineWindow w;
+    w.resize(440, 470);
+    w.show();
+    return QApplication::exec();
+}
+
+QString ProgramPath(const QString& name) {
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+}
+
+double BaselineStartMs() {
+    QProcess child;
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {"--baseline-window"});
+    child.waitForReadyRead(30000);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    child.waitForFinished(5000);
+    return ms;
+}
+
+class Program {
+public:
+    Program(const QString& appDir, const QString& dataDir, const QString& socket) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VOBI_AUTOMATION", socket);
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        timer_.start();
+        process_.start(ProgramPath("vobi"), {"--app-dir", appDir, "--data-dir", dataDir,
+                                             "--service-url", "http://127.0.0.1:1"});
+        while (timer_.elapsed() < 30000) {
+            socket_.connectToServer(socket);
+            if (socket_.waitForConnected(2)) {
+                break;
+            }
+            QThread::usleep(500);
+        }
+    }
+    ~Program() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    double ElapsedMs() const { return timer_.nsecsElapsed() / 1e6; }
+    qint64 Pid() const { return process_.processId(); }
+
+    QJsonObject Request(const QByteArray& json) {
+        socket_.write(json + '\n');
+        socket_.flush();
+        while (!socket_.canReadLine()) {
+            if (!socket_.waitForReadyRead(30000)) {
+                return {};
+            }
+        }
+        return QJsonDocument::fromJson(socket_.readLine()).object();
+    }
+
+private:
+    QProcess process_;
+    QLocalSocket socket_;
+    QElapsedTimer timer_;
+};
+
+double ResidentMiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--baseline-window") {
+        return RunBaselineWindow(argc, argv);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    QProcess generator;
+    generator.start(ProgramPath("vobi-content"), {"--out", root.path()});
+    generator.waitForFinished(120000);
+    if (generator.exitCode() != 0) {
+        std::fprintf(stderr, "startup_bench: vobi-content failed\n");
+        return 1;
+    }
+    const QString appDir = root.filePath("app");
+    constexpr int kRuns = 10;
+
+    std::vector<double> baseline, login, visitor, rss, tabs;
+    for (int run = 0; run < kRuns; ++run) {
+        baseline.push_back(BaselineStartMs());
+        const QString data = root.filePath(QStringLiteral("data%1").arg(run));
+        Program program(appDir, data, root.filePath(QStringLiteral("s%1").arg(run)));
+        if (!program.Request(R"({"cmd":"wait","window":"VobiWnd","timeout_ms":30000})")
+                 .value("ok")
+                 .toBool()) {
+            std::fprintf(stderr, "startup_bench: no login window\n");
+            return 1;
+        }
+        login.push_back(program.ElapsedMs());
+        QElapsedTimer click;
+        click.start();
+        program.Request(R"({"cmd":"click","window":"VobiWnd","control":"BtnVisitor"})");
+        program.Request(R"({"cmd":"wait","window":"VobiMainFrame","timeout_ms":30000})");
+        visitor.push_back(click.nsecsElapsed() / 1e6);
+        rss.push_back(ResidentMiB(program.Pid()));
+        if (run == 0) {
+            const QByteArray shot =
+                QStringLiteral(R"({"cmd":"screenshot","window":"VobiMainFrame","path":"%1"})")
+                    .arg(root.filePath("main.png"))
+                    .toUtf8();
+            for (int i = 0; i < 20; ++i) {
+                QElapsedTimer t;
+                t.start();
+                program.Request(
+                    i % 2 ? R"({"cmd":"click","window":"VobiMainFrame","control":"tabHome"})"
+                          : R"({"cmd":"click","window":"VobiMainFrame","control":"tabWrite"})");
+                program.Request(shot);
+                tabs.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    const double base = Median(baseline);
+    const double start = Median(login);
+    std::printf("qt_baseline_start_ms: %.1f\n", base);
+    std::printf("login_window_start_ms: %.1f\n", start);
+    std::printf("start_ratio: %.2f\n", base > 0 ? start / base : 0.0);
+    std::printf("visitor_to_main_ms: %.1f\n", Median(visitor));
+    std::printf("rss_main_mib: %.1f\n", Median(rss));
+    std::printf("tab_switch_median_ms: %.2f\n", Median(tabs));
+    return 0;
+}

@@ -262,18 +262,38 @@ void SetDownloadLimits(const DownloadLimits& limits) {
     TheGlobals().limits = limits;
 }
 
-QString ResourceServer() {
-    std::lock_guard lock(TheGlobals().mutex);
-    if (!TheGlobals().server.isEmpty()) {
-        return TheGlobals().server;
+namespace {
+
+// "http://host:port/" or "host:port" -> "host:port".
+QString HostPart(QString address) {
+    address = address.trimmed();
+    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        address = address.mid(7);
     }
-    const QString fromEnvironment = qEnvironmentVariable("VOBI_RESOURCE_SERVER");
-    return fromEnvironment.isEmpty() ? QStringLiteral("127.0.0.1:8086") : fromEnvironment;
+    return address.section(QLatin1Char('/'), 0, 0);
 }
 
-void SetResourceServer(const QString& hostAndPort) {
+}  // namespace
+
+QString ResourceServer() {
+    {
+        std::lock_guard lock(TheGlobals().mutex);
+        if (!TheGlobals().server.isEmpty()) {
+            return TheGlobals().server;
+        }
+    }
+    for (const char* variable : {"VOBI_RESOURCE_SERVER", "VOBI_SERVICE_URL"}) {
+        const QString value = HostPart(qEnvironmentVariable(variable));
+        if (!value.isEmpty()) {
+            return value;
+        }
+    }
+    return QStringLiteral("127.0.0.1:28080");
+}
+
+void SetResourceServer(const QString& address) {
     std::lock_guard lock(TheGlobals().mutex);
-    TheGlobals().server = hostAndPort;
+    TheGlobals().server = HostPart(address);
 }
 
 QString RequestUrl(const QString& host, const QString& path) {

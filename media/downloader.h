@@ -43,10 +43,11 @@ DownloadLimits GetDownloadLimits();
 void SetDownloadLimits(const DownloadLimits& limits);
 
 // The resource server ("host" or "host:port") that serves the sound, sentence and picture
-// files. Default: the local companion service "127.0.0.1:8086"; the environment variable
-// VOBI_RESOURCE_SERVER or SetResourceServer changes it.
+// files: the address given to SetResourceServer (a base URL "http://host:port" or
+// "host:port"; empty clears it), else the environment variable VOBI_RESOURCE_SERVER, else
+// VOBI_SERVICE_URL, else the companion service on this machine, "127.0.0.1:28080".
 QString ResourceServer();
-void SetResourceServer(const QString& hostAndPort);
+void SetResourceServer(const QString& address);
 
 // One HTTP/1.1 GET per call, blocking; run it on a worker thread. The body is written to
 // "<target>.<random>.upd" beside the target and renamed over the target only when it

@@ -304,5 +304,17 @@ TEST(RequestUrlTest, EscapesWhatARequestLineCannotCarry) {
     EXPECT_EQ(RequestUrl("h", "/a?b#c`d"), "http://h/a%3Fb%23c%60d");
 }
 
+TEST(ResourceServerTest, TakesAHostOrABaseUrl) {
+    SetResourceServer("http://127.0.0.1:28081/");
+    EXPECT_EQ(ResourceServer(), "127.0.0.1:28081");
+    SetResourceServer("media.example:80");
+    EXPECT_EQ(ResourceServer(), "media.example:80");
+    SetResourceServer({});
+    if (qEnvironmentVariableIsEmpty("VOBI_RESOURCE_SERVER") &&
+        qEnvironmentVariableIsEmpty("VOBI_SERVICE_URL")) {
+        EXPECT_EQ(ResourceServer(), "127.0.0.1:28080");
+    }
+}
+
 }  // namespace
 }  // namespace vobi

@@ -6,8 +6,8 @@
 namespace vobi {
 
 void CStudyOk::InitWindow() {
-    const StudyOkView view =
-        StudyOkInit(input, unit, LoadMessageText(QStringLiteral("Misson"), QStringLiteral("Study")));
+    const StudyOkView view = StudyOkInit(
+        input, unit, LoadMessageText(QStringLiteral("Misson"), QStringLiteral("Study")));
     SetControlEnabled(QStringLiteral("StudyNext"), view.studyNextEnabled);
     SetControlEnabled(QStringLiteral("StudyHard"), view.studyHardEnabled);
     SetControlVisible(QStringLiteral("StudyOkTip"), view.tipShown);

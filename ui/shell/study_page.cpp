@@ -275,10 +275,10 @@ void CStudyPage::DrawEmptyCard() {
     window_.SetControlText(QStringLiteral("Sword"), QString());
     window_.SetControlText(QStringLiteral("Swordjieshi"), QString());
     window_.SetControlText(QStringLiteral("SyinbiaoAn"), QString());
-    window_.SetControlText(
-        QStringLiteral("Sjieshi"),
-        session_.hardWordMode ? Text("生词本里还没有单词，学习时点「加入生词本」就能收藏哦")
-                              : Text("这里还没有单词，点上面的「选择课本」选一本书吧"));
+    window_.SetControlText(QStringLiteral("Sjieshi"),
+                           session_.hardWordMode
+                               ? Text("生词本里还没有单词，学习时点「加入生词本」就能收藏哦")
+                               : Text("这里还没有单词，点上面的「选择课本」选一本书吧"));
     window_.SetControlVisible(QStringLiteral("SNextSx"), false);
     window_.SetControlVisible(QStringLiteral("Addword"), false);
     window_.SetControlVisible(QStringLiteral("Removeword"), false);
@@ -456,8 +456,7 @@ void CStudyPage::SetPicture(const QString& file) {
     }
     // Skin pictures are named alone; files of the data folder by their full path.
     if (pictureFile_.contains(u'/')) {
-        photo->SetNormalImage(
-            QStringLiteral("file='%1' restype='fullpath'").arg(pictureFile_));
+        photo->SetNormalImage(QStringLiteral("file='%1' restype='fullpath'").arg(pictureFile_));
     } else {
         photo->SetNormalImage(QStringLiteral("file='%1'").arg(pictureFile_));
     }

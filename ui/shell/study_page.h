@@ -25,8 +25,8 @@ public:
     CStudyPage& operator=(const CStudyPage&) = delete;
 
     // ---- hooks the program wires (each may stay empty: nothing happens then)
-    std::function<void(const QString& word)> playWord;          // a new word on the card
-    std::function<void(const QString& word)> playWordAmerican;  // "SsoundAn"
+    std::function<void(const QString& word)> playWord;             // a new word on the card
+    std::function<void(const QString& word)> playWordAmerican;     // "SsoundAn"
     std::function<void(const QString& word, int n)> playSentence;  // "LijuMp3"
     std::function<void(bool right)> playMark;                      // after every answer
     // Fetches a missing word picture; posts message 1035 to the main window when done.
@@ -48,13 +48,13 @@ public:
     void FinishUnit();
 
     // ---- routed events
-    void Action(const QString& name);   // the page's buttons
-    void ListSelect(int index);         // "itemselect" of "Wordlist"
+    void Action(const QString& name);         // the page's buttons
+    void ListSelect(int index);               // "itemselect" of "Wordlist"
     void OptionChanged(const QString& name);  // "selectchanged" on the page
-    bool Key(int key, bool editing);    // true: consumed
-    void Timer(int id);                 // timers 2 and 3
-    void ReloadWordPicture();           // message 1035
-    void HardWordHotKey();              // Ctrl+=
+    bool Key(int key, bool editing);          // true: consumed
+    void Timer(int id);                       // timers 2 and 3
+    void ReloadWordPicture();                 // message 1035
+    void HardWordHotKey();                    // Ctrl+=
     void PlaySentence();
     void PlayWordAmerican();
 

@@ -1,0 +1,347 @@
+#include "ui/shell/study_page.h"
+#include "app/settings.h"
+#include "content/book_selection.h"
+#include "learning/mission_log.h"
+#include "platform/paths.h"
+#include "tests/learning/learning_fixture.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/controls.h"
+#include "ui/list.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/study_ok.h"
+#include "wordtools/hard_word_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace vobi {
+namespace {
+
+// The main window on the study tab over the study fixture (book 12, unit 1: apple, banana,
+// cat, dog, egg; unit 2: ice cream, don't, fish; unit 3 empty), user "tom" logged in.
+class StudyPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseBuiltSkin();
+        Settings().chosenOnce = true;
+        HardWords() = HardWordStore{};
+        HardWords().Open();
+        CStudyPage& page = frame_.StudyPage();
+        page.playWord = [this](const QString& word) { played_.append(word); };
+        page.playMark = [this](bool right) { marks_.append(right); };
+        page.requestReward = [this](const QString& user, const QString& request, int* points) {
+            requests_.append(user + " " + request);
+            *points = rewardPoints_;
+            return rewardAnswers_;
+        };
+        page.showNotice = [this](const QString& text) { notices_.append(text); };
+        ASSERT_TRUE(frame_.CreateMainWindow());
+        frame_.ShowWindow();
+        frame_.SelectTab(CMainFrame::kStudy);
+        test::Pump(20);
+        ASSERT_EQ(frame_.CurrentPage(), CMainFrame::kStudy);
+    }
+
+    const StudySession& session() const { return frame_.StudyPage().session(); }
+    QStringList ListTexts() const {
+        QStringList texts;
+        auto* list = frame_.FindControl<CListUI>("Wordlist");
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            texts.append(list->GetItemAt(i)->GetText());
+        }
+        return texts;
+    }
+    bool Visible(const char* name) const { return frame_.IsControlVisible(name); }
+    bool Key(int key) {
+        bool handled = false;
+        frame_.HandleMessage(msg::kKeyDown, static_cast<WPARAM>(key), 0, handled);
+        return handled;
+    }
+    void Tick(int id, int times) {
+        for (int i = 0; i < times; ++i) {
+            bool handled = false;
+            frame_.HandleMessage(msg::kTimer, static_cast<WPARAM>(id), 0, handled);
+        }
+    }
+    void Click(const char* name) { test::ClickControl(frame_, name); }
+    int RightSlot() const { return frame_.StudyPage().card().choice().right; }
+    // Steps 1 and 2 answered right with the keys, step 3 spelled: the card moves on.
+    void PassWordWithKeys() {
+        Key(Qt::Key_Return);  // nothing in step 0
+        Click("NextMode");
+        ASSERT_EQ(session().mode, 1);
+        Key(Qt::Key_A + RightSlot());
+        Tick(2, 4);
+        ASSERT_EQ(session().mode, 2);
+        Key(Qt::Key_A + RightSlot());
+        Tick(2, 4);
+        ASSERT_EQ(session().mode, 3);
+        frame_.SetControlText("Swrite", session().CurrentWord());
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(Visible("right"));
+        Tick(3, 3);
+    }
+    // Answers the unit-finished dialog with a click on `button` as soon as it shows.
+    void AnswerStudyOk(const char* button) {
+        QTimer::singleShot(50, [this, button] {
+            auto* dlg = dynamic_cast<CStudyOk*>(WindowImplBase::FindWindowByClass("StudyOkWnd"));
+            if (!dlg) {
+                return;
+            }
+            dialogSeen_ = true;
+            dialogStudyHardEnabled_ = dlg->IsControlEnabled("StudyHard");
+            dialogStudyNextEnabled_ = dlg->IsControlEnabled("StudyNext");
+            dialogTip_ =
+                dlg->IsControlVisible("StudyOkTip") ? dlg->GetControlText("StudyOkTip") : QString();
+            test::ClickControl(*dlg, button);
+        });
+    }
+
+    test::StudyFixture fixture_;
+    CMainFrame frame_;
+    QStringList played_;
+    QList<bool> marks_;
+    QStringList requests_;
+    QStringList notices_;
+    int rewardPoints_ = 5;
+    bool rewardAnswers_ = true;
+    bool dialogSeen_ = false;
+    bool dialogStudyHardEnabled_ = false;
+    bool dialogStudyNextEnabled_ = false;
+    QString dialogTip_;
+};
+
+TEST_F(StudyPageTest, OpensTheUnitWithItsListTitleAndButtons) {
+    EXPECT_EQ(ListTexts(), QStringList({"???", "banana", "cat", "dog", "egg"}));
+    EXPECT_EQ(frame_.GetControlText("BookName"), "Book 1-三年级上册-Unit 1 Hello!");
+    EXPECT_FALSE(Visible("LastG"));
+    EXPECT_TRUE(Visible("NextG"));
+    EXPECT_FALSE(Visible("StudyOk"));
+    EXPECT_FALSE(frame_.IsControlEnabled("LastD"));
+    EXPECT_TRUE(frame_.IsControlEnabled("NextD"));
+    EXPECT_EQ(frame_.GetControlText("Sword"), WordMarkup("apple"));
+    EXPECT_EQ(frame_.GetControlText("Sjieshi"), "苹果");
+    EXPECT_TRUE(frame_.GetCheck("ModeDef"));
+    EXPECT_TRUE(Visible("Mode1"));
+    EXPECT_FALSE(Visible("Mode2"));
+    EXPECT_EQ(played_, QStringList({"apple"}));
+    // The example sentence with the word in red.
+    auto* rich = frame_.FindControl<CRichEditUI>("LijuEn");
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->GetText(), "I have an apple.");
+    EXPECT_TRUE(Visible("LijuMp3"));
+    EXPECT_EQ(frame_.GetControlText("LijuCn"), "我有一个苹果。");
+}
+
+TEST_F(StudyPageTest, WordButtonsAndListFollowTheCurrentWord) {
+    for (int i = 0; i < 3; ++i) {
+        Click("NextG");
+    }
+    EXPECT_EQ(session().current, 4);
+    Click("NextG");
+    EXPECT_EQ(session().current, 5);
+    EXPECT_FALSE(Visible("NextG"));
+    EXPECT_TRUE(Visible("StudyOk"));
+    EXPECT_EQ(Selection().ReadStudiedCount(), 4);
+    EXPECT_EQ(ListTexts(), QStringList({"apple", "banana", "cat", "dog", "???"}));
+    // Back to word 1 through the list and the "LastG" button.
+    frame_.FindControl<CListUI>("Wordlist")->SelectItem(1);
+    EXPECT_EQ(session().current, 2);
+    EXPECT_TRUE(Visible("NextG"));
+    Click("LastG");
+    EXPECT_EQ(session().current, 1);
+    EXPECT_FALSE(Visible("LastG"));
+    EXPECT_EQ(ListTexts(), QStringList({"???", "banana", "cat", "dog", "egg"}));
+    // The count is never lowered.
+    EXPECT_EQ(Selection().ReadStudiedCount(), 4);
+}
+
+TEST_F(StudyPageTest, FourStepsWithTheKeyboardMasterTheWord) {
+    PassWordWithKeys();
+    EXPECT_EQ(session().current, 2);
+    EXPECT_TRUE(session().mastered[0]);
+    EXPECT_EQ(marks_, QList<bool>({true, true, true}));
+    // A word left with "NextG" after a flawless pass is not mastered.
+    Click("NextMode");
+    Key(Qt::Key_A + RightSlot());
+    Click("NextG");
+    EXPECT_FALSE(session().mastered[1]);
+}
+
+TEST_F(StudyPageTest, ChoicesAreDistinctAndWrongAnswersShow) {
+    Click("NextMode");
+    ASSERT_EQ(session().mode, 1);
+    QStringList texts;
+    for (const char* name : {"TipA", "TipB", "TipC", "TipD"}) {
+        EXPECT_TRUE(frame_.IsControlEnabled(name));
+        texts.append(frame_.GetControlText(name).mid(4));
+    }
+    texts.removeDuplicates();
+    EXPECT_EQ(texts.size(), 4);
+    EXPECT_EQ(frame_.GetControlText(OptionName(RightSlot())), OptionLabel(RightSlot(), "苹果"));
+    Key(Qt::Key_A + (RightSlot() + 1) % 4);
+    EXPECT_TRUE(Visible("Chswrong"));
+    EXPECT_FALSE(Visible("Chsright"));
+    EXPECT_FALSE(session().noMistake);
+    // "NextMode" twice from step 0 reaches step 2 without answering.
+    Click("NextG");
+    Click("NextMode");
+    Click("NextMode");
+    EXPECT_EQ(session().mode, 2);
+    EXPECT_TRUE(Visible("Swordjieshi"));
+    EXPECT_FALSE(Visible("Sword"));
+}
+
+TEST_F(StudyPageTest, SpellingNeedsTheExactCase) {
+    Click("NextMode");
+    Click("NextMode");
+    Click("NextMode");
+    ASSERT_EQ(session().mode, 3);
+    EXPECT_TRUE(Visible("SPinxie"));
+    frame_.SetControlText("Swrite", "Apple");
+    Click("SWriteOk");
+    EXPECT_TRUE(Visible("wrong"));
+    EXPECT_TRUE(Visible("TipWrong"));
+    EXPECT_EQ(marks_, QList<bool>({false}));
+    frame_.SetControlText("Swrite", "apple");
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Visible("right"));
+    EXPECT_FALSE(Visible("TipWrong"));
+    Tick(3, 3);
+    EXPECT_EQ(session().current, 2);
+    EXPECT_FALSE(session().mastered[0]);
+}
+
+TEST_F(StudyPageTest, ArrowKeysRespectTheEditBox) {
+    EXPECT_TRUE(Key(Qt::Key_Down));
+    EXPECT_EQ(session().current, 2);
+    EXPECT_FALSE(Key(Qt::Key_Right));
+    EXPECT_EQ(session().current, 3);
+    EXPECT_TRUE(Key(Qt::Key_Up));
+    EXPECT_EQ(session().current, 2);
+    Click("NextMode");
+    Click("NextMode");
+    Click("NextMode");
+    auto* edit = frame_.FindControl<CEditUI>("Swrite");
+    ASSERT_NE(edit, nullptr);
+    edit->StartEditing();
+    test::Pump(20);
+    if (FocusedWindowClassName() != QLatin1String("EditWnd")) {
+        GTEST_SKIP() << "the offscreen platform gives the native edit no focus";
+    }
+    Key(Qt::Key_Right);
+    EXPECT_EQ(session().current, 2);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(session().current, 3);
+}
+
+TEST_F(StudyPageTest, UnitFinishedRewardsOnceAndRestarts) {
+    for (int i = 0; i < 4; ++i) {
+        PassWordWithKeys();
+    }
+    ASSERT_EQ(session().current, 5);
+    AnswerStudyOk("StudyAll");
+    Click("StudyOk");
+    EXPECT_TRUE(dialogSeen_);
+    EXPECT_EQ(requests_, QStringList({"tom study&name=12-1-1"}));
+    EXPECT_EQ(notices_.size(), 1);
+    // Word 5 was on the card when "StudyOk" was clicked: it is the weak word.
+    EXPECT_TRUE(dialogStudyHardEnabled_);
+    EXPECT_TRUE(dialogStudyNextEnabled_);
+    EXPECT_EQ(session().current, 1);
+    EXPECT_EQ(Selection().ReadStudiedCount(), 0);
+    EXPECT_TRUE(
+        MissionLog::ForUser("tom").IsDone("Study", MissionLog::StudyKey(12, "三年级上册", 1)));
+
+    // Again: no second request.
+    for (int i = 0; i < 4; ++i) {
+        Click("NextG");
+    }
+    AnswerStudyOk("StudyHard");
+    Click("StudyOk");
+    EXPECT_EQ(requests_.size(), 1);
+    // Every word was left with "NextG" or was on the card: all five are weak.
+    EXPECT_EQ(session().studyList, QStringList({"apple", "banana", "cat", "dog", "egg"}));
+    EXPECT_EQ(session().current, 1);
+}
+
+TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
+    frame_.FindControl<CListUI>("Wordlist")->SelectItem(4);
+    AnswerStudyOk("StudyNext");
+    Click("StudyOk");
+    EXPECT_TRUE(dialogSeen_);
+    EXPECT_TRUE(requests_.isEmpty());
+    EXPECT_EQ(Selection().ReadUnitNumber(), 2);
+    EXPECT_EQ(session().studyList, QStringList({"ice cream", "don't", "fish"}));
+    EXPECT_TRUE(frame_.IsControlEnabled("LastD"));
+    Click("LastD");
+    EXPECT_EQ(Selection().ReadUnitNumber(), 1);
+    EXPECT_EQ(session().wordCount, 5);
+}
+
+TEST_F(StudyPageTest, PictureUsesTheFileThenThePlaceholders) {
+    CStudyPage& page = frame_.StudyPage();
+    EXPECT_EQ(page.pictureFile(), "photo_load.svg");
+    QStringList fetches;
+    page.ensureWordImage = [&fetches](const QString& word) { fetches.append(word); };
+    // ice cream and don't: blanks and apostrophes in the file name.
+    const QString iceCream = CStudyPage::WordPicturePath("ice cream");
+    EXPECT_TRUE(iceCream.endsWith("/image/i/ice_cream.png")) << iceCream.toStdString();
+    EXPECT_TRUE(CStudyPage::WordPicturePath("don't").endsWith("/image/d/don`t.png"));
+    Click("NextD");
+    EXPECT_EQ(fetches, QStringList({"ice cream"}));
+    QDir().mkpath(QFileInfo(iceCream).path());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(iceCream));
+    bool handled = false;
+    frame_.HandleMessage(mainmsg::kImageReady, 0, 0, handled);
+    EXPECT_EQ(page.pictureFile(), iceCream);
+    Click("NextG");
+    frame_.HandleMessage(mainmsg::kImageReady, 0, 0, handled);
+    EXPECT_EQ(page.pictureFile(), "photo_default.svg");
+}
+
+TEST_F(StudyPageTest, HardWordButtonsAndHardWordMode) {
+    EXPECT_TRUE(Visible("Addword"));
+    EXPECT_FALSE(Visible("Removeword"));
+    Click("Addword");
+    EXPECT_TRUE(Visible("Removeword"));
+    EXPECT_TRUE(HardWords().CheckDb(HardWords().userFile, "apple"));
+    Click("NextG");
+    bool handled = false;
+    frame_.HandleMessage(msg::kHotKey, 1, Qt::Key_Equal | int(Qt::ControlModifier), handled);
+    EXPECT_TRUE(HardWords().CheckDb(HardWords().userFile, "banana"));
+    EXPECT_TRUE(Visible("Removeword"));
+
+    CStudyPage& page = frame_.StudyPage();
+    int asked = 0;
+    page.askRestartHardWords = [&asked] {
+        ++asked;
+        return 0;
+    };
+    page.StartHardWordStudy();
+    EXPECT_TRUE(session().hardWordMode);
+    EXPECT_EQ(frame_.GetControlText("BookName"), "生词本");
+    EXPECT_TRUE(Visible("returnS"));
+    EXPECT_FALSE(Visible("chsbook"));
+    EXPECT_FALSE(Visible("Addword"));
+    EXPECT_FALSE(Visible("LastD"));
+    Click("NextG");
+    EXPECT_EQ(session().current, 2);
+    EXPECT_TRUE(Visible("NextG"));  // no "StudyOk" in hard-word mode
+    EXPECT_FALSE(Visible("StudyOk"));
+    Click("NextG");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(session().current, 2);
+    Click("returnS");
+    EXPECT_FALSE(session().hardWordMode);
+    EXPECT_EQ(session().wordCount, 5);
+}
+
+}  // namespace
+}  // namespace vobi

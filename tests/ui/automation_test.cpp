@@ -225,7 +225,8 @@ TEST_F(AutomationTest, ClickWaitSelectTextKeyScreenshot) {
     r = Request(req);
     ASSERT_TRUE(r.value("ok").toBool());
     const QImage image(shot);
-    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(400, 300));
+    const qreal dpr = wnd_.GetHostWidget()->devicePixelRatioF();
+    EXPECT_EQ(image.size(), QSize(400, 300) * dpr);
 }
 
 // A client in its own thread, like the separate process of an end-to-end test: the program's

@@ -156,8 +156,11 @@ TEST_F(DialogsTest, LoginMessageKindsAndResults) {
     }
 }
 
-// Counts pixels of `rect` that differ clearly from `background`.
-int InkPixels(const QImage& image, const QRect& rect, const QColor& background) {
+// Counts pixels of `logical` (in window coordinates) that differ clearly from `background`,
+// in pixels of the image (so at a ratio of 2 there are four times as many).
+int InkPixels(const QImage& image, const QRect& logical, const QColor& background) {
+    const qreal dpr = image.devicePixelRatio();
+    const QRect rect(QPointF(logical.topLeft()).toPoint() * dpr, logical.size() * dpr);
     int count = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         for (int x = rect.left(); x <= rect.right(); ++x) {
@@ -183,7 +186,8 @@ TEST_F(DialogsTest, ScreenshotsHaveTheirSizeAndShowTheirText) {
     const QColor paper(0xFF, 0xFB, 0xF0);
     EXPECT_GT(InkPixels(shot, textRect, paper), 200);  // the text was drawn
     const QRect yes = dlg.FindControl(QStringLiteral("btnYes"))->GetPos();
-    EXPECT_GT(InkPixels(shot, yes, paper), yes.width() * yes.height() / 2);  // a filled button
+    EXPECT_GT(InkPixels(shot, yes, paper),
+              yes.width() * yes.height() * shot.devicePixelRatio() * shot.devicePixelRatio() / 2);
     // An empty text draws nothing there.
     dlg.SetControlText(QStringLiteral("text"), QString());
     const QImage empty = dlg.GetHostWidget()->grab().toImage();

@@ -395,8 +395,10 @@ void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
     }
     painter.save();
     const QRect clip = rect_ & dirty;
-    painter.setClipRect(clip, Qt::IntersectClip);
     const QRect inner = InnerRect() & clip;
+    // Scrolled content stays inside the inset; otherwise children may use the whole box.
+    const bool scrolls = vScroll_ != nullptr || hScroll_ != nullptr;
+    painter.setClipRect(scrolls ? inner : clip, Qt::IntersectClip);
     for (CControlUI* c : items_) {
         if (!c->IsVisible() || c->IsFloat()) {
             continue;
@@ -405,6 +407,11 @@ void CContainerUI::DoPaint(QPainter& painter, const QRect& dirty) {
         if (r.intersects(inner)) {
             c->DoPaint(painter, inner);
         }
+    }
+    if (scrolls) {
+        painter.restore();
+        painter.save();
+        painter.setClipRect(clip, Qt::IntersectClip);
     }
     for (CControlUI* c : items_) {
         if (c->IsVisible() && c->IsFloat() && c->GetPos().intersects(clip)) {

@@ -166,6 +166,44 @@ TEST(LayoutTest, UnknownClassesComeFromTheCallbackWithTheirChildren) {
     delete again;
 }
 
+TEST(LayoutTest, PageContainersBuildTheirOwnLayoutIntoTheWindow) {
+    // A page made by the window's callback fills itself from its own layout; its controls
+    // join the window once the page is part of it.
+    struct Callback : IDialogBuilderCallback {
+        CPaintManagerUI* pm = nullptr;
+        CControlUI* CreateControl(const QString& name) override {
+            if (name != u"Study") {
+                return nullptr;
+            }
+            auto* page = new CVerticalLayoutUI;
+            CDialogBuilder inner;
+            inner.CreateFromString(QStringLiteral(R"(<Window><Font id="10" name="Andika" size="18"/>
+                <Label name="Sword" height="40"/><Button name="NextG" height="30"/></Window>)"),
+                                   nullptr, pm, page);
+            return page;
+        }
+    } callback;
+    CPaintManagerUI pm;
+    callback.pm = &pm;
+    CDialogBuilder builder;
+    CControlUI* root = builder.CreateFromString(QStringLiteral(R"(<Window size="200,200">
+      <TabLayout name="tabMain"><Container name="Home"/><Study name="Study"/></TabLayout></Window>)"),
+                                                &callback, &pm);
+    ASSERT_NE(root, nullptr);
+    pm.AttachRoot(root);
+    auto* tabs = dynamic_cast<CTabLayoutUI*>(pm.FindControl(QStringLiteral("tabMain")));
+    ASSERT_NE(tabs, nullptr);
+    tabs->SelectItem(1);
+    pm.UpdateLayout();
+    CControlUI* next = pm.FindControl(QStringLiteral("NextG"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->IsReallyVisible());
+    EXPECT_EQ(next->GetPos(), QRect(0, 40, 200, 30));
+    EXPECT_EQ(pm.GetFont(10).pixelSize(), 18);
+    tabs->SelectItem(0);
+    EXPECT_FALSE(next->IsReallyVisible());
+}
+
 TEST(LayoutTest, ClassDefaultsThenStylesThenOwnAttributes) {
     Built b;
     b.Build(QStringLiteral(R"(<Window size="100,100">

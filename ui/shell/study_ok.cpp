@@ -10,7 +10,8 @@ void CStudyOk::InitWindow() {
         input, unit, LoadMessageText(QStringLiteral("Misson"), QStringLiteral("Study")));
     SetControlEnabled(QStringLiteral("StudyNext"), view.studyNextEnabled);
     SetControlEnabled(QStringLiteral("StudyHard"), view.studyHardEnabled);
-    SetControlVisible(QStringLiteral("StudyOkTip"), view.tipShown);
+    // An empty text (no language.ini entry) leaves no empty bubble behind.
+    SetControlVisible(QStringLiteral("StudyOkTip"), view.tipShown && !view.tipText.isEmpty());
     SetControlText(QStringLiteral("StudyOkTip"), view.tipText);
     SetControlFocus(QStringLiteral("StudyOkTip"));
 }

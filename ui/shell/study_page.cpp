@@ -8,6 +8,7 @@
 #include "learning/study_content.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "ui/automation.h"
 #include "ui/controls.h"
 #include "ui/list.h"
 #include "ui/message_dlg.h"
@@ -17,6 +18,7 @@
 #include "wordtools/hard_word_store.h"
 
 #include <QFile>
+#include <QJsonArray>
 
 namespace vobi {
 namespace {
@@ -39,7 +41,34 @@ CStudyPage::CStudyPage(WindowImplBase& window)
     : window_(window),
       card_(
           session_, [this] { return LoadChoicePool(Selection(), session_.current); },
-          [](const QString& word) { return OptionMeaning(word); }) {}
+          [](const QString& word) { return OptionMeaning(word); }) {
+    SetAutomationStateField(QStringLiteral("study"), [this] { return AutomationState(); });
+}
+
+CStudyPage::~CStudyPage() {
+    SetAutomationStateField(QStringLiteral("study"), {});
+}
+
+QJsonObject CStudyPage::AutomationState() const {
+    QJsonArray mastered;
+    for (bool m : session_.mastered) {
+        mastered.append(m);
+    }
+    QJsonArray words;
+    for (const QString& w : session_.studyList) {
+        words.append(w);
+    }
+    return QJsonObject{{"word", session_.CurrentWord()},
+                       {"current", session_.current},
+                       {"count", session_.wordCount},
+                       {"mode", session_.mode},
+                       {"hardWordMode", session_.hardWordMode},
+                       {"unit", session_.unitNumber},
+                       {"words", words},
+                       {"mastered", mastered},
+                       {"rightOption", OptionName(card_.choice().right)},
+                       {"picture", pictureFile_}};
+}
 
 QString CStudyPage::WordPicturePath(const QString& word) {
     QString name = word;

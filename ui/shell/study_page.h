@@ -4,6 +4,7 @@
 #include "learning/study_session.h"
 #include "learning/unit_completion.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@ class CListUI;
 class CStudyPage {
 public:
     explicit CStudyPage(WindowImplBase& window);
+    ~CStudyPage();
     CStudyPage(const CStudyPage&) = delete;
     CStudyPage& operator=(const CStudyPage&) = delete;
 
@@ -62,6 +64,8 @@ public:
     const StudyCard& card() const { return card_; }
     // The picture file the card shows ("" before the first card).
     const QString& pictureFile() const { return pictureFile_; }
+    // The page's facts for the automation interface ("study" of {"cmd":"state"}).
+    QJsonObject AutomationState() const;
     // Where the picture of a word lies: data folder/image/<letter>/<name>.png.
     static QString WordPicturePath(const QString& word);
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -341,6 +342,68 @@ TEST_F(StudyPageTest, HardWordButtonsAndHardWordMode) {
     Click("returnS");
     EXPECT_FALSE(session().hardWordMode);
     EXPECT_EQ(session().wordCount, 5);
+}
+
+}  // namespace
+}  // namespace vobi
+
+namespace vobi {
+namespace {
+
+// Not part of the suite: saves a picture of every step and of the unit-finished dialog to
+// $VOBI_STUDY_SHOTS for a look at the layout (run with --gtest_also_run_disabled_tests).
+TEST_F(StudyPageTest, DISABLED_SavesScreenshotsOfEveryStep) {
+    const QString folder = qEnvironmentVariable("VOBI_STUDY_SHOTS");
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    auto shot = [&](WindowImplBase& w, const QString& name) {
+        w.GetManager().UpdateLayout();
+        test::Pump(30);
+        ASSERT_TRUE(w.GetHostWidget()->grab().save(folder + "/" + name + ".png"));
+    };
+    const QString apple = CStudyPage::WordPicturePath("apple");
+    QDir().mkpath(QFileInfo(apple).path());
+    QImage image(440, 340, QImage::Format_RGB32);
+    image.fill(QColor("#FFF4D9"));
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor("#F25C54"));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(220, 190), 110, 100);
+        p.setBrush(QColor("#6CC551"));
+        p.drawEllipse(QRect(220, 50, 70, 36));
+    }
+    ASSERT_TRUE(image.save(apple));
+    frame_.StudyPage().OpenUnit();
+    shot(frame_, "step0");
+    Click("NextMode");
+    shot(frame_, "step1");
+    Key(Qt::Key_A + (RightSlot() + 1) % 4);
+    shot(frame_, "step1_wrong");
+    Key(Qt::Key_A + RightSlot());
+    shot(frame_, "step1_right");
+    Tick(2, 4);
+    shot(frame_, "step2");
+    Click("NextMode");
+    frame_.SetControlText("Swrite", "Apple");
+    Click("SWriteOk");
+    shot(frame_, "step3_wrong");
+    frame_.SetControlText("Swrite", "apple");
+    Click("SWriteOk");
+    shot(frame_, "step3_right");
+    Tick(3, 3);
+    for (int i = 0; i < 3; ++i) {
+        Click("NextG");
+    }
+    shot(frame_, "last_word");
+    QTimer::singleShot(50, [&] {
+        if (auto* dlg = WindowImplBase::FindWindowByClass("StudyOkWnd")) {
+            shot(*dlg, "studyok");
+            test::ClickControl(*dlg, "btnClose");
+        }
+    });
+    Click("StudyOk");
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ void CControlUI::SetText(const QString& text) {
     text_ = text;
     runsPlain_ = !showHtml_ || (!text_.contains(u'{') && !text_.contains(u'<'));
     runs_ = runsPlain_ ? std::vector<TextRun>{} : ParseFormattedText(text_);
+    formattedCache_.Invalidate();
     Invalidate();
 }
 
@@ -389,7 +390,8 @@ void CControlUI::DrawText(QPainter& painter, const QRect& rect, const QString& t
         return;
     }
     if (text == text_ && !runsPlain_) {
-        DrawFormattedText(painter, rect, runs_, manager_->TextResourcesFor(font), color, style);
+        formattedCache_.Draw(painter, rect, runs_, manager_->TextResourcesFor(font), color, style,
+                             font);
         return;
     }
     if (text != text_ && showHtml_ && (text.contains(u'{') || text.contains(u'<'))) {

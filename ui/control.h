@@ -184,6 +184,7 @@ protected:
         QStaticText staticText;
     };
     std::unique_ptr<StaticTextCache> textCache_;
+    FormattedTextCache formattedCache_;  // lines of runs_
 
     QRect rect_;
     QMargins padding_;

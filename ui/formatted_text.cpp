@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
 
 namespace vobi {
 
@@ -204,6 +205,7 @@ struct Piece {
     const TextRun* run = nullptr;
     QString text;  // for text pieces
     QFont font;
+    std::shared_ptr<QStaticText> shaped;  // made on first cached draw
     int width = 0;
     int ascent = 0;
     int descent = 0;
@@ -368,8 +370,10 @@ QSize MeasureFormattedText(const std::vector<TextRun>& runs, const TextResources
     return QSize(w, h);
 }
 
-void DrawFormattedText(QPainter& painter, const QRect& rect, const std::vector<TextRun>& runs,
-                       const TextResources& res, const QColor& defaultColor, unsigned style) {
+namespace {
+
+std::vector<Line> LayoutForDrawing(const QRect& rect, const std::vector<TextRun>& runs,
+                                   const TextResources& res, unsigned style) {
     const bool wrap = (style & textstyle::kWordBreak) && !(style & textstyle::kSingleLine);
     auto lines = LayoutRuns(runs, res, rect.width(), wrap);
     if (style & textstyle::kSingleLine && lines.size() > 1) {
@@ -385,6 +389,12 @@ void DrawFormattedText(QPainter& painter, const QRect& rect, const std::vector<T
         }
         lines.assign(1, std::move(one));
     }
+    return lines;
+}
+
+void DrawLines(QPainter& painter, const QRect& rect, std::vector<Line>& lines,
+               const TextResources& res, const QColor& defaultColor, unsigned style,
+               bool keepShaped) {
     int total = 0;
     for (const Line& l : lines) {
         total += l.ascent + l.descent;
@@ -397,7 +407,7 @@ void DrawFormattedText(QPainter& painter, const QRect& rect, const std::vector<T
     }
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    for (const Line& l : lines) {
+    for (Line& l : lines) {
         int x = rect.left();
         if (style & textstyle::kCenter) {
             x = rect.left() + (rect.width() - l.width) / 2;
@@ -405,11 +415,20 @@ void DrawFormattedText(QPainter& painter, const QRect& rect, const std::vector<T
             x = rect.right() + 1 - l.width;
         }
         const int baseline = y + l.ascent;
-        for (const Piece& p : l.pieces) {
+        for (Piece& p : l.pieces) {
             if (p.run->kind == TextRun::Kind::Text) {
                 painter.setFont(p.font);
                 painter.setPen(p.run->color.isValid() ? p.run->color : defaultColor);
-                painter.drawText(QPoint(x, baseline), p.text);
+                if (keepShaped) {
+                    if (!p.shaped) {
+                        p.shaped = std::make_shared<QStaticText>(p.text);
+                        p.shaped->setTextFormat(Qt::PlainText);
+                        p.shaped->prepare(QTransform(), p.font);
+                    }
+                    painter.drawStaticText(QPointF(x, baseline - p.ascent), *p.shaped);
+                } else {
+                    painter.drawText(QPoint(x, baseline), p.text);
+                }
             } else if (p.run->kind == TextRun::Kind::Image && res.drawImage) {
                 const QRect dest(QPoint(x, baseline - p.imageSize.height()), p.imageSize);
                 res.drawImage(painter, p.run->text, p.imageSource, dest);
@@ -419,6 +438,44 @@ void DrawFormattedText(QPainter& painter, const QRect& rect, const std::vector<T
         y += l.ascent + l.descent;
     }
     painter.restore();
+}
+
+}  // namespace
+
+void DrawFormattedText(QPainter& painter, const QRect& rect, const std::vector<TextRun>& runs,
+                       const TextResources& res, const QColor& defaultColor, unsigned style) {
+    auto lines = LayoutForDrawing(rect, runs, res, style);
+    DrawLines(painter, rect, lines, res, defaultColor, style, false);
+}
+
+struct FormattedTextCache::Impl {
+    std::vector<Line> lines;
+    bool valid = false;
+    int width = -1;
+    unsigned style = 0;
+    int key = 0;
+};
+
+FormattedTextCache::FormattedTextCache() : impl_(std::make_unique<Impl>()) {}
+FormattedTextCache::~FormattedTextCache() = default;
+
+void FormattedTextCache::Invalidate() {
+    impl_->valid = false;
+    impl_->lines.clear();
+}
+
+void FormattedTextCache::Draw(QPainter& painter, const QRect& rect,
+                              const std::vector<TextRun>& runs, const TextResources& res,
+                              const QColor& defaultColor, unsigned style, int key) {
+    Impl& c = *impl_;
+    if (!c.valid || c.width != rect.width() || c.style != style || c.key != key) {
+        c.lines = LayoutForDrawing(rect, runs, res, style);
+        c.valid = true;
+        c.width = rect.width();
+        c.style = style;
+        c.key = key;
+    }
+    DrawLines(painter, rect, c.lines, res, defaultColor, style, true);
 }
 
 }  // namespace vobi

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -61,5 +62,21 @@ QSize MeasureFormattedText(const std::vector<TextRun>& runs, const TextResources
 // break, single line).
 void DrawFormattedText(QPainter& painter, const QRect& rect, const std::vector<TextRun>& runs,
                        const TextResources& res, const QColor& defaultColor, unsigned style);
+
+// Keeps the laid-out and shaped lines of one formatted text between paints. Valid while the
+// runs it was drawn from stay unchanged: call Invalidate when they change.
+class FormattedTextCache {
+public:
+    FormattedTextCache();
+    ~FormattedTextCache();
+    void Invalidate();
+    // `key` names everything else the layout depends on (the control's font number).
+    void Draw(QPainter& painter, const QRect& rect, const std::vector<TextRun>& runs,
+              const TextResources& res, const QColor& defaultColor, unsigned style, int key);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vobi

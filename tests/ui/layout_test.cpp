@@ -2,6 +2,9 @@
 
 #include "ui/ui.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace vobi {
@@ -220,6 +223,39 @@ TEST(LayoutTest, ClassDefaultsThenStylesThenOwnAttributes) {
     EXPECT_EQ(b.pm.FindControl(QStringLiteral("own"))->GetTextColor(), QColor(0x33, 0x33, 0x33));
     EXPECT_EQ(b.pm.GetFont(5).pixelSize(), 30);
     EXPECT_TRUE(b.pm.GetFont(5).families().contains(QStringLiteral("Noto Sans CJK SC")));
+}
+
+// Pixels of `rect` close to `color`.
+int PixelsLike(const QImage& image, const QRect& rect, const QColor& color) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                     std::abs(c.blue() - color.blue()) <
+                 60;
+        }
+    }
+    return n;
+}
+
+TEST(LayoutTest, FormattedTextDrawsItsColoursAgainAfterAChange) {
+    Built b;
+    b.Build(QStringLiteral(R"(<Window size="200,60"><VerticalLayout bkcolor="#FFFFFF">
+      <Label name="word" text="{f 5}{c #ff0000}apple{/c}{/f}"/></VerticalLayout></Window>)"));
+    auto paint = [&]() {
+        QImage image(200, 60, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        b.pm.Paint(p, QRect(0, 0, 200, 60));
+        return image;
+    };
+    const QRect r = b.Pos("word");
+    EXPECT_GT(PixelsLike(paint(), r, Qt::red), 20);
+    EXPECT_EQ(PixelsLike(paint(), r, Qt::red), PixelsLike(paint(), r, Qt::red));  // kept layout
+    b.pm.FindControl(QStringLiteral("word"))->SetText(QStringLiteral("{c #0000ff}pear{/c}"));
+    const QImage blue = paint();
+    EXPECT_EQ(PixelsLike(blue, r, Qt::red), 0);
+    EXPECT_GT(PixelsLike(blue, r, Qt::blue), 10);
 }
 
 TEST(LayoutTest, MalformedLayoutReportsTheLine) {

@@ -1,0 +1,232 @@
+// Drives the study page of the main window headless over a unit of 500 words and measures
+// the time from a "NextG" click to the next card fully painted: the word's records from the
+// databases, the picture, the card's first quiz step with its four options (BuildChoice and
+// the option meanings) and a synchronous paint of the window.
+//   next_card_p50_ms: median
+//   next_card_p99_ms: 99th percentile
+#include "app/settings.h"
+#include "content/book_selection.h"
+#include "content/db_text.h"
+#include "content/dictionary.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "ui/shell/main_frame.h"
+#include "ui/shell/study_page.h"
+#include "ui/skin_package.h"
+#include "wordtools/hard_word_store.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kWords = 500;
+
+bool Exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "study_bench: %s\n", error ? error : "sqlite error");
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+// Runs `sql` once per word with ?1 = word, ?2 = number.
+bool InsertWords(sqlite3* db, const char* sql, const QStringList& words) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "study_bench: %s\n", sqlite3_errmsg(db));
+        return false;
+    }
+    bool ok = Exec(db, "BEGIN");
+    for (int i = 0; ok && i < words.size(); ++i) {
+        const QByteArray w = words[i].toUtf8();
+        sqlite3_bind_text(stmt, 1, w.constData(), static_cast<int>(w.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 2, i + 1);
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return ok && Exec(db, "COMMIT");
+}
+
+bool MakeDb(const QString& file, const QStringList& schema, const char* insert,
+            const QStringList& words) {
+    QFile::remove(file);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) {
+        return false;
+    }
+    bool ok = true;
+    for (const QString& s : schema) {
+        ok = ok && Exec(db, s.toUtf8().constData());
+    }
+    ok = ok && InsertWords(db, insert, words);
+    sqlite3_close(db);
+    return ok;
+}
+
+// A book (id 12) whose volume "三年级上册" has one unit of 500 words, each with a meaning,
+// a phonetic, an example sentence and a picture.
+bool BuildContent(const QString& root, QStringList& words) {
+    const QString book = root + QStringLiteral("/app/book");
+    QDir().mkpath(book);
+    for (int i = 0; i < kWords; ++i) {
+        words.append(QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    const QString volume = vobi::EscapeDbText(QStringLiteral("三年级上册"));
+    const bool built =
+        MakeDb(book + QStringLiteral("/catalog.db"),
+               {QStringLiteral("CREATE TABLE root(Catalog TEXT, DbName TEXT)"),
+                QStringLiteral("INSERT INTO root VALUES('Bench','bench')"),
+                QStringLiteral("CREATE TABLE bench(Book TEXT, BookId TEXT)"),
+                QStringLiteral("INSERT INTO bench VALUES('Book|201','12')")},
+               "SELECT ?1, ?2", {}) &&
+        MakeDb(book + QStringLiteral("/12.db"),
+               {QStringLiteral("CREATE TABLE curriculum(SME TEXT, CA INTEGER)"),
+                QStringLiteral("INSERT INTO curriculum VALUES('%1',1)").arg(volume),
+                QStringLiteral("CREATE TABLE word(ID INTEGER, Word TEXT, Format TEXT, Note TEXT, "
+                               "Num INTEGER, Meaning TEXT, C6 TEXT, C7 TEXT, C8 TEXT, C9 TEXT, "
+                               "SME TEXT, CA INTEGER)")},
+               QStringLiteral("INSERT INTO word VALUES(?2, ?1, ?1, 'n', 0, '意思' || ?2, '', '', "
+                              "'', '', '%1', 1)")
+                   .arg(volume)
+                   .toUtf8()
+                   .constData(),
+               words) &&
+        MakeDb(book + QStringLiteral("/word.db"),
+               {QStringLiteral("CREATE TABLE word(Word TEXT, UK TEXT, US TEXT, Meaning TEXT)")},
+               "INSERT INTO word VALUES(?1, '英 [w]', '美 [' || ?1 || ']', '意思' || ?2 || '&x')",
+               words) &&
+        MakeDb(book + QStringLiteral("/liju.db"),
+               {QStringLiteral("CREATE TABLE word(ID INTEGER PRIMARY KEY, Word TEXT, Sound TEXT, "
+                               "En TEXT, Cn TEXT)")},
+               "INSERT INTO word VALUES(?2, ?1, '1', 'I can see the ' || ?1 || ' here.', '句子')",
+               words);
+    if (!built) {
+        return false;
+    }
+    const QString ini = book + QStringLiteral("/book.ini");
+    const std::pair<const char*, QString> defaults[] = {
+        {"choose", QStringLiteral("12")},
+        {"InfoName", QStringLiteral("Bench")},
+        {"Name", QStringLiteral("Book 1")},
+        {"CurriculumName", QStringLiteral("三年级上册")},
+        {"Curriculum", QStringLiteral("1")}};
+    for (const auto& [key, value] : defaults) {
+        vobi::WriteProfileString(ini, QStringLiteral("default"), QLatin1String(key), value);
+    }
+    vobi::WriteProfileString(ini, QStringLiteral("hardword"), QStringLiteral("newname"),
+                             QStringLiteral("NewWord.db"));
+    // One picture per word, as the picture fetcher leaves them.
+    QImage image(220, 170, QImage::Format_RGB32);
+    image.fill(QColor(0xEA, 0xF7, 0xFD));
+    {
+        QPainter p(&image);
+        p.setBrush(QColor(0xF2, 0x5C, 0x54));
+        p.drawEllipse(QPoint(110, 85), 60, 50);
+    }
+    vobi::InitAppFolders({root + QStringLiteral("/app"), root + QStringLiteral("/data")});
+    for (const QString& w : words) {
+        const QString file = vobi::CStudyPage::WordPicturePath(w);
+        QDir().mkpath(QFileInfo(file).path());
+        if (!image.save(file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Click(vobi::WindowImplBase& w, const QString& name) {
+    w.GetManager().UpdateLayout();
+    vobi::CControlUI* c = w.FindControl(name);
+    if (!c) {
+        return;
+    }
+    QWidget* host = w.GetHostWidget();
+    const QPointF pt(c->GetPos().center());
+    QMouseEvent press(QEvent::MouseButtonPress, pt, host->mapToGlobal(pt), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pt, host->mapToGlobal(pt), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &release);
+}
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir root;
+    QStringList words;
+    if (!root.isValid() || !BuildContent(root.path(), words)) {
+        std::fprintf(stderr, "study_bench: cannot build the bench content\n");
+        return 1;
+    }
+    const QString package = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("../skin/default.skin"));
+    if (!vobi::SkinPackage::Instance().Open(package)) {
+        std::fprintf(stderr, "study_bench: no skin package at %s\n", qPrintable(package));
+        return 1;
+    }
+    vobi::AppSettings& s = vobi::Settings();
+    s = vobi::AppSettings{};
+    s.configPath = vobi::DataPath(QStringLiteral("config.ini"));
+    s.loggedIn = true;
+    s.userName = QStringLiteral("bench");
+    s.chosenOnce = true;
+    vobi::LoadBookSelection(true, s.userName);
+    vobi::LoadDictionaryPaths(vobi::BookFolder());
+    vobi::HardWords().Open();
+
+    vobi::CMainFrame frame;
+    if (!frame.CreateMainWindow()) {
+        std::fprintf(stderr, "study_bench: no main window\n");
+        return 1;
+    }
+    frame.ShowWindow();
+    frame.SelectTab(vobi::CMainFrame::kStudy);
+    QApplication::processEvents();
+    const vobi::StudySession& session = frame.StudyPage().session();
+    if (session.wordCount != kWords) {
+        std::fprintf(stderr, "study_bench: the unit has %d words\n", session.wordCount);
+        return 1;
+    }
+    QWidget* host = frame.GetHostWidget();
+    std::vector<double> times;
+    for (int i = 1; i < kWords; ++i) {
+        QElapsedTimer t;
+        t.start();
+        Click(frame, QStringLiteral("NextG"));
+        Click(frame, QStringLiteral("NextMode"));  // step 1: the four options
+        host->repaint();
+        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        if (session.current != i + 1 || session.mode != 1) {
+            std::fprintf(stderr, "study_bench: word %d did not come up\n", i + 1);
+            return 1;
+        }
+        QApplication::processEvents();
+    }
+    std::printf("next_card_p50_ms: %.3f\n", Percentile(times, 0.5));
+    std::printf("next_card_p99_ms: %.3f\n", Percentile(times, 0.99));
+    return 0;
+}

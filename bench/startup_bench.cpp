@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     QProcess generator;
-    generator.start(ProgramPath("vobi-content"), {"--out", root.path()});
+    generator.start(ProgramPath("vobi-content"), {"--out", root.path(), "--no-media"});
     generator.waitForFinished(120000);
     if (generator.exitCode() != 0) {
         std::fprintf(stderr, "startup_bench: vobi-content failed\n");

@@ -657,7 +657,12 @@ void VobiServer::SetUpRoutes() {
             return;
         }
         std::error_code ec;
-        const fs::path root = fs::canonical(options_.contentDir, ec);
+        // The content folder that vobi-content writes keeps the served files in server/.
+        fs::path served = fs::path(options_.contentDir) / "server";
+        if (!fs::is_directory(served, ec)) {
+            served = options_.contentDir;
+        }
+        const fs::path root = fs::canonical(served, ec);
         const fs::path file = fs::canonical(root / relative, ec);
         const auto rootText = root.string() + "/";
         if (ec || file.string().compare(0, rootText.size(), rootText) != 0 ||

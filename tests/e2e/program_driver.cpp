@@ -37,7 +37,7 @@ QString SampleContent() {
         folder = new TempFolder;  // lives as long as the test process
         QProcess generator;
         generator.setProcessChannelMode(QProcess::MergedChannels);
-        generator.start(BuiltProgram(QStringLiteral("vobi-content")), {"--out", folder->path()});
+        generator.start(BuiltProgram(QStringLiteral("vobi-content")), {"--out", folder->path(), "--no-media"});
         generator.waitForFinished(120000);
         EXPECT_EQ(generator.exitCode(), 0) << generator.readAll().toStdString();
     }

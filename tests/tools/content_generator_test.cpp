@@ -30,7 +30,8 @@ struct RunResult {
 
 RunResult RunGenerator(const QStringList& arguments) {
     QProcess process;
-    process.start(GeneratorPath(), arguments);
+    // The sample media have tests of their own; these check the text content.
+    process.start(GeneratorPath(), arguments + QStringList{QStringLiteral("--no-media")});
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
         return {};
     }

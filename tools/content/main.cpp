@@ -1,8 +1,9 @@
 #include "tools/content/content_source.h"
 #include "tools/content/content_writer.h"
+#include "tools/media/sample_media.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -13,10 +14,15 @@
 #define VOBI_DEFAULT_SKIN ""
 #endif
 
-// vobi-content --out DIR [--data DIR] [--skin FILE]
-// Builds the sample installation folder DIR/app from the source files in --data.
+// vobi-content --out DIR [--data DIR] [--skin FILE] [--no-media]
+// Builds the sample installation folder DIR/app from the source files in --data, then the
+// sample media: DIR/server (what the resource server serves) and DIR/app/appdata.
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Pictures are drawn with QPainter; no display is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vobi-content"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -28,12 +34,15 @@ int main(int argc, char** argv) {
                                   QStringLiteral("DIR"), QStringLiteral(VOBI_CONTENT_DATA_DIR));
     const QCommandLineOption skin(QStringLiteral("skin"), QStringLiteral("Skin package to copy."),
                                   QStringLiteral("FILE"), QStringLiteral(VOBI_DEFAULT_SKIN));
-    parser.addOptions({out, data, skin});
+    const QCommandLineOption noMedia(QStringLiteral("no-media"),
+                                     QStringLiteral("Leave out the sounds, pictures and movies."));
+    parser.addOptions({out, data, skin, noMedia});
     parser.process(app);
     if (!parser.isSet(out) || parser.value(out).isEmpty() ||
         !parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr,
-                     "vobi-content: usage: vobi-content --out DIR [--data DIR] [--skin FILE]\n");
+                     "vobi-content: usage: vobi-content --out DIR [--data DIR] [--skin FILE] "
+                     "[--no-media]\n");
         return 2;
     }
 
@@ -59,5 +68,16 @@ int main(int argc, char** argv) {
     std::printf("vobi-content: wrote %s/app (%d books, %d units, %d words)\n",
                 qPrintable(parser.value(out)), int(source.books.size()), units,
                 int(source.dictionary.size()));
+    if (parser.isSet(noMedia)) {
+        return 0;
+    }
+    vobi::SampleMediaReport report;
+    const QString folder = parser.value(out);
+    if (!vobi::GenerateSampleMedia(folder + QStringLiteral("/app/book"), folder, &error, &report)) {
+        std::fprintf(stderr, "vobi-content: sample media: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("vobi-content: wrote %s/server (%d sounds, %d pictures, %d movies)\n",
+                qPrintable(folder), report.sounds, report.pictures, report.movies);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/embed/flash_player.h"
 #include "ui/embed/web_browser.h"
+#include "media/sound_player.h"
 #include "ui/list.h"
 #include "ui/message_dlg.h"
 #include "ui/shell/chs_book.h"
@@ -760,7 +761,10 @@ void CMainFrame::PageTimer(int page, int id) {  // home, write, listen
         study_->Timer(id);
     }
 }
-void CMainFrame::PlayPendingSound() {}          // sounds
+void CMainFrame::PlayPendingSound() {
+    // A word sound fetched by a worker: play the command stored with it.
+    Sounds().PlayCommand(Sounds().pendingOpenCommand());
+}
 void CMainFrame::ReloadWordPicture() {
     study_->ReloadWordPicture();
 }

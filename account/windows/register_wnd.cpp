@@ -68,6 +68,14 @@ bool CodeCountdown::OnTimer(int id) {
     return true;
 }
 
+LRESULT CCodeWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (uMsg == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+}
+
 // ---------------------------------------------------------------- CRegister
 
 void CRegister::Notify(TNotifyUI& msg) {
@@ -100,14 +108,6 @@ void CRegister::Notify(TNotifyUI& msg) {
             Close(result);
         }
     }
-}
-
-LRESULT CRegister::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (uMsg == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
-        handled = true;
-        return 0;
-    }
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
 }
 
 void CRegister::ShowCodeControls(bool show) {
@@ -283,14 +283,6 @@ void CMobileBd::Notify(TNotifyUI& msg) {
     }
 }
 
-LRESULT CMobileBd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (uMsg == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
-        handled = true;
-        return 0;
-    }
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
-}
-
 // ---------------------------------------------------------------- CBackPwWnd
 
 void CBackPwWnd::Notify(TNotifyUI& msg) {
@@ -351,14 +343,6 @@ void CBackPwWnd::Notify(TNotifyUI& msg) {
         result = 0;
         Close(result);
     }
-}
-
-LRESULT CBackPwWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (uMsg == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
-        handled = true;
-        return 0;
-    }
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
 }
 
 }  // namespace vobi

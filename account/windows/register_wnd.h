@@ -29,21 +29,32 @@ private:
     int seconds_ = 0;
 };
 
-// Registration, optionally with a phone confirmed by an SMS code.
-class CRegister : public WindowImplBase {
+// The base of the three windows that ask for an SMS code: the count-down on its timer and
+// what the opener sets and reads.
+class CCodeWnd : public WindowImplBase {
 public:
-    CRegister() : countdown_(this, 99, QStringLiteral("GetPhoneCode")) {}
+    CCodeWnd(int timerId, const QString& codeButton) : countdown_(this, timerId, codeButton) {}
     QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
-    QString GetSkinFile() const override { return QStringLiteral("dlg_Register.xml"); }
-    void Notify(TNotifyUI& msg) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     int result = 0;
     QString userName;
-    QString password;
     QString phone;
     QString receivedCode;
     QString serviceUrl;
+
+protected:
+    CodeCountdown countdown_;
+};
+
+// Registration, optionally with a phone confirmed by an SMS code.
+class CRegister : public CCodeWnd {
+public:
+    CRegister() : CCodeWnd(99, QStringLiteral("GetPhoneCode")) {}
+    QString GetSkinFile() const override { return QStringLiteral("dlg_Register.xml"); }
+    void Notify(TNotifyUI& msg) override;
+
+    QString password;
 
 private:
     void OnGetCode();
@@ -51,47 +62,25 @@ private:
     void ShowError(const QString& label, const QString& key);
     void SetInputsEnabled(bool enabled);
     void ShowCodeControls(bool show);
-
-    CodeCountdown countdown_;
 };
 
 // Binds a phone to the logged-in account.
-class CMobileBd : public WindowImplBase {
+class CMobileBd : public CCodeWnd {
 public:
-    CMobileBd() : countdown_(this, 100, QStringLiteral("GetCode")) {}
-    QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
+    CMobileBd() : CCodeWnd(100, QStringLiteral("GetCode")) {}
     QString GetSkinFile() const override { return QStringLiteral("dlg_mobile.xml"); }
     void Notify(TNotifyUI& msg) override;
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
-
-    int result = 0;
-    QString userName;
-    QString phone;
-    QString receivedCode;
-    QString serviceUrl;
 
 private:
     void ShowCodeError();
-    CodeCountdown countdown_;
 };
 
 // Sets a new password after a code sent to the user's bound phone.
-class CBackPwWnd : public WindowImplBase {
+class CBackPwWnd : public CCodeWnd {
 public:
-    CBackPwWnd() : countdown_(this, 100, QStringLiteral("GetCode")) {}
-    QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
+    CBackPwWnd() : CCodeWnd(100, QStringLiteral("GetCode")) {}
     QString GetSkinFile() const override { return QStringLiteral("dlg_backpw.xml"); }
     void Notify(TNotifyUI& msg) override;
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
-
-    int result = 0;
-    QString userName;
-    QString phone;
-    QString receivedCode;
-    QString serviceUrl;
-
-private:
-    CodeCountdown countdown_;
 };
 
 // The reply of a code request that means failure.

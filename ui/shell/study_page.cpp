@@ -12,6 +12,7 @@
 #include "ui/controls.h"
 #include "ui/list.h"
 #include "ui/message_dlg.h"
+#include "ui/shell/pop_wnd.h"
 #include "ui/shell/study_ok.h"
 #include "ui/window.h"
 #include "wordtools/example_sentences.h"
@@ -42,6 +43,7 @@ CStudyPage::CStudyPage(WindowImplBase& window)
       card_(
           session_, [this] { return LoadChoicePool(Selection(), session_.current); },
           [](const QString& word) { return OptionMeaning(word); }) {
+    showNotice = [](const QString& text) { CPushManager::Instance().ShowPushMessage(text); };
     SetAutomationStateField(QStringLiteral("study"), [this] { return AutomationState(); });
 }
 

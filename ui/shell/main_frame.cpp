@@ -49,15 +49,6 @@ QString GameDataFile() {
     return UserDataPath(QStringLiteral("Game\\BallGameData.dll"));
 }
 
-bool StartsWithAny(const QString& name, std::initializer_list<const char*> prefixes) {
-    for (const char* p : prefixes) {
-        if (name.startsWith(QLatin1String(p))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 const QStringList& MainTabNames() {

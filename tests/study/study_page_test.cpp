@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,11 @@ TEST_F(StudyPageTest, OpensTheUnitWithItsListTitleAndButtons) {
     EXPECT_EQ(rich->GetText(), "I have an apple.");
     EXPECT_TRUE(Visible("LijuMp3"));
     EXPECT_EQ(frame_.GetControlText("LijuCn"), "我有一个苹果。");
+    // The sentence's native text box leaves with its page.
+    ASSERT_NE(rich->GetNativeEdit(), nullptr);
+    EXPECT_TRUE(rich->GetNativeEdit()->isVisible());
+    frame_.SelectTab(CMainFrame::kHome);
+    EXPECT_FALSE(rich->GetNativeEdit()->isVisible());
 }
 
 TEST_F(StudyPageTest, WordButtonsAndListFollowTheCurrentWord) {
@@ -278,6 +285,19 @@ TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
     EXPECT_TRUE(requests_.isEmpty());
     EXPECT_EQ(Selection().ReadUnitNumber(), 2);
     EXPECT_EQ(session().studyList, QStringList({"ice cream", "don't", "fish"}));
+    // "I like ice cream.": the phrase and the full stop after it are red, the rest is not.
+    auto* rich = frame_.FindControl<CRichEditUI>("LijuEn");
+    ASSERT_NE(rich, nullptr);
+    ASSERT_EQ(rich->GetText(), "I like ice cream.");
+    auto colourAt = [rich](int pos) {
+        QTextCursor cursor(rich->GetNativeEdit()->document());
+        cursor.setPosition(pos + 1);
+        return cursor.charFormat().foreground().color();
+    };
+    EXPECT_NE(colourAt(2), QColor(Qt::red));
+    EXPECT_EQ(colourAt(7), QColor(Qt::red));
+    EXPECT_EQ(colourAt(11), QColor(Qt::red));
+    EXPECT_EQ(colourAt(16), QColor(Qt::red));
     EXPECT_TRUE(frame_.IsControlEnabled("LastD"));
     Click("LastD");
     EXPECT_EQ(Selection().ReadUnitNumber(), 1);

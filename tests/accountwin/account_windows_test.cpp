@@ -121,7 +121,9 @@ TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
     EXPECT_FALSE(w.IsControlVisible("GetPhoneCode"));
     auto type = [&](const QString& text) {
         w.SetControlText("Phone", text);
-        TNotifyUI changed{"textchanged", w.FindControl("Phone")};
+        TNotifyUI changed;
+        changed.sType = "textchanged";
+        changed.pSender = w.FindControl("Phone");
         w.Notify(changed);
     };
     type("1380013800");

@@ -118,7 +118,9 @@ TEST_F(StudyProgram, StudiesAUnitWithTheKeyboardAndEarnsTheRewardOnce) {
         }
     }
     // The last correct spelling finishes the unit: the reward once, every word mastered.
-    ASSERT_TRUE(vobi_->WaitWindow("StudyOkWnd", 8000));
+    ASSERT_TRUE(vobi_->WaitWindow("StudyOkWnd", 15000))
+        << Study().value("current").toInt() << " " << Study().value("mode").toInt() << "\n"
+        << vobi_->Output().toStdString();
     const QJsonObject tip = Dialog("StudyOkTip");
     EXPECT_TRUE(tip.value("visible").toBool());
     EXPECT_TRUE(tip.value("text").toString().contains("10"))

@@ -163,6 +163,7 @@ void CStudyPage::FinishUnit() {
     MissionLog log = MissionLog::ForUser(s.userName);
     const StudyOkInput input = vobi::FinishUnit(session_, log, ctx);
 
+    CloseSpellingEdit();
     int result = kStudyOkClosed;
     if (runStudyOk) {
         result = runStudyOk(input, ctx.unit);
@@ -222,6 +223,7 @@ void CStudyPage::RunStep(const SessionStep& step) {
             FinishUnit();
             break;
         case SessionStep::Kind::AskRestartHardWords: {
+            CloseSpellingEdit();
             const int answer =
                 askRestartHardWords
                     ? askRestartHardWords()
@@ -520,6 +522,14 @@ void CStudyPage::HardWordHotKey() {
     const HardWordButtons b = AddHardWordByHotKey(session_, HardWords(), BookId());
     window_.SetControlVisible(QStringLiteral("Addword"), b.addWord);
     window_.SetControlVisible(QStringLiteral("Removeword"), b.removeWord);
+}
+
+void CStudyPage::CloseSpellingEdit() {
+    // A modal window takes the focus next: the spelling box ends its editing first, here
+    // rather than from inside its own focus-out handling.
+    if (auto* edit = window_.FindControl<CEditUI>(QStringLiteral("Swrite"))) {
+        edit->DestroyNativeEdit();
+    }
 }
 
 void CStudyPage::ClearSpelling() {

@@ -89,6 +89,7 @@ private:
     void RefreshHardButtons();
     void ToggleHardWord();
     void ClearSpelling();
+    void CloseSpellingEdit();
     void CheckSpellingNow();
     void RebuildWordList();
     void UpdateListTexts(int previousIndex);

@@ -42,7 +42,7 @@ protected:
 
     // Closes the modal message window that the window under test opens, and keeps its text.
     void AnswerNextMessage(QString* text) {
-        auto* poll = new QTimer;
+        auto* poll = new QTimer(&guard_);
         QObject::connect(poll, &QTimer::timeout, [poll, text] {
             for (WindowImplBase* w : WindowImplBase::AllWindows()) {
                 if (w->GetSkinFile() == "dlg_LoginMsg.xml" && !w->IsClosed()) {
@@ -64,6 +64,7 @@ protected:
     test::TempAppFolders folders_;
     test::ServerProcess server_;
     MemoryCredentialStore* store_ = nullptr;
+    QObject guard_;  // owns the message pollers
 };
 
 struct RegisterCase {

@@ -16,12 +16,6 @@
 
 #include <thread>
 
-// The PulseAudio client behind Qt Multimedia keeps a context for the whole process; the
-// leak checker of sanitizer builds would report it.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libpulse.so\n";
-}
-
 namespace vobi {
 namespace {
 

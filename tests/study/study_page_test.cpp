@@ -304,6 +304,30 @@ TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
     EXPECT_EQ(session().wordCount, 5);
 }
 
+TEST_F(StudyPageTest, AUnitWithoutWordsShowsTheBookHint) {
+    Click("NextD");
+    Click("NextD");
+    EXPECT_EQ(Selection().ReadUnitNumber(), 3);
+    EXPECT_TRUE(session().empty());
+    EXPECT_TRUE(ListTexts().isEmpty());
+    EXPECT_TRUE(Visible("ClickChsBook"));
+    EXPECT_FALSE(Visible("NextG"));
+    EXPECT_FALSE(Visible("StudyOk"));
+    EXPECT_FALSE(Visible("SNextSx"));
+    EXPECT_FALSE(Visible("Addword"));
+    EXPECT_FALSE(frame_.GetControlText("Sjieshi").isEmpty());
+    EXPECT_TRUE(frame_.IsControlEnabled("LastD"));
+    EXPECT_FALSE(frame_.IsControlEnabled("NextD"));
+    // Keys and the hot key find nothing to do.
+    Key(Qt::Key_Down);
+    Key(Qt::Key_A);
+    bool handled = false;
+    frame_.HandleMessage(msg::kHotKey, 1, Qt::Key_Equal | int(Qt::ControlModifier), handled);
+    EXPECT_TRUE(session().empty());
+    Click("LastD");
+    EXPECT_EQ(session().wordCount, 3);
+}
+
 TEST_F(StudyPageTest, PictureUsesTheFileThenThePlaceholders) {
     CStudyPage& page = frame_.StudyPage();
     EXPECT_EQ(page.pictureFile(), "photo_load.svg");

@@ -448,6 +448,12 @@ TEST_F(StudyPageTest, DISABLED_SavesScreenshotsOfEveryStep) {
         }
     });
     Click("StudyOk");
+    frame_.StudyPage().StartHardWordStudy();
+    shot(frame_, "hard_words_empty");
+    Click("returnS");
+    Click("NextD");
+    Click("NextD");
+    shot(frame_, "empty_unit");
 }
 
 }  // namespace

@@ -85,7 +85,69 @@ int CStudyPage::BookId() const {
 }
 
 CListUI* CStudyPage::WordList() const {
-    return window_.FindControl<CListUI>(QStringLiteral("Wordlist"));
+    return Find<CListUI>(QStringLiteral("Wordlist"));
+}
+
+// ---- controls of the page (found below the page first: other pages share some names)
+
+CControlUI* CStudyPage::Find(const QString& name) const {
+    if (!page_) {
+        if (CControlUI* root = window_.GetManager().GetRoot()) {
+            root->Visit([this](CControlUI* c) {
+                if (c->GetClass() == u"Study" && c->AsContainer()) {
+                    page_ = c->AsContainer();
+                    return false;
+                }
+                return true;
+            });
+        }
+    }
+    if (page_) {
+        if (CControlUI* c = page_->FindSubControlByName(name)) {
+            return c;
+        }
+    }
+    return window_.FindControl(name);
+}
+
+void CStudyPage::Show(const QString& name, bool visible) {
+    if (CControlUI* c = Find(name)) {
+        c->SetVisible(visible);
+    }
+}
+
+void CStudyPage::Enable(const QString& name, bool enabled) {
+    if (CControlUI* c = Find(name)) {
+        c->SetEnabled(enabled);
+    }
+}
+
+void CStudyPage::SetText(const QString& name, const QString& text) {
+    if (CControlUI* c = Find(name)) {
+        c->SetText(text);
+    }
+}
+
+QString CStudyPage::GetText(const QString& name) const {
+    CControlUI* c = Find(name);
+    return c ? c->GetText() : QString();
+}
+
+bool CStudyPage::IsEnabled(const QString& name) const {
+    CControlUI* c = Find(name);
+    return c && c->IsEnabled();
+}
+
+void CStudyPage::Check(const QString& name) {
+    if (auto* option = Find<COptionUI>(name)) {
+        option->Selected(true);
+    }
+}
+
+void CStudyPage::Focus(const QString& name) {
+    if (CControlUI* c = Find(name)) {
+        c->SetFocus();
+    }
 }
 
 // ---- entries
@@ -275,7 +337,7 @@ void CStudyPage::DrawCard(bool rebuildList) {
     RefreshHardButtons();
     ApplyUpdate(card_.Drawn(false));
     if (!card_.timers().Running(StepTimers::kChoiceTimer)) {
-        window_.SetControlVisible(QStringLiteral("NextMode"), true);
+        Show(QStringLiteral("NextMode"), true);
     }
     ShowSentence();
     ApplyButtons();
@@ -288,15 +350,15 @@ void CStudyPage::DrawHardCard(bool rebuildList) {
     ShowTitle();
     ShowWordPicture();
     ShowWordAndMeaning();
-    window_.SetControlVisible(QStringLiteral("Addword"), false);
-    window_.SetControlVisible(QStringLiteral("Removeword"), false);
+    Show(QStringLiteral("Addword"), false);
+    Show(QStringLiteral("Removeword"), false);
     ShowPhonetic();
     ApplyUpdate(card_.Drawn(true));
     ShowSentence();
     ApplyButtons();
-    window_.SetControlVisible(QStringLiteral("StudyOk"), false);
+    Show(QStringLiteral("StudyOk"), false);
     if (session_.mode == 3) {
-        window_.SetControlFocus(QStringLiteral("Swrite"));
+        Focus(QStringLiteral("Swrite"));
     }
 }
 
@@ -305,20 +367,21 @@ void CStudyPage::DrawEmptyCard() {
     ShowTitle();
     session_.mode = 0;
     ApplyMode();
-    window_.SetControlText(QStringLiteral("Sword"), QString());
-    window_.SetControlText(QStringLiteral("Swordjieshi"), QString());
-    window_.SetControlText(QStringLiteral("SyinbiaoAn"), QString());
-    window_.SetControlText(QStringLiteral("Sjieshi"),
-                           session_.hardWordMode
-                               ? Text("生词本里还没有单词，学习时点「加入生词本」就能收藏哦")
-                               : Text("这里还没有单词，点上面的「选择课本」选一本书吧"));
-    window_.SetControlVisible(QStringLiteral("SNextSx"), false);
-    window_.SetControlVisible(QStringLiteral("Addword"), false);
-    window_.SetControlVisible(QStringLiteral("Removeword"), false);
-    window_.SetControlVisible(QStringLiteral("LijuEn"), false);
-    window_.SetControlText(QStringLiteral("LijuCn"), QString());
-    window_.SetControlVisible(QStringLiteral("LijuMp3"), false);
-    window_.SetControlVisible(QStringLiteral("LijuNo"), false);
+    SetText(QStringLiteral("Sword"), QString());
+    SetText(QStringLiteral("Swordjieshi"), QString());
+    SetText(QStringLiteral("SyinbiaoAn"), QString());
+    Show(QStringLiteral("soundAn"), false);
+    Show(QStringLiteral("SsoundAn"), false);
+    SetText(QStringLiteral("Sjieshi"),
+            session_.hardWordMode ? Text("生词本里还没有单词，学习时点「加入生词本」就能收藏哦")
+                                  : Text("这里还没有单词，点上面的「选择课本」选一本书吧"));
+    Show(QStringLiteral("SNextSx"), false);
+    Show(QStringLiteral("Addword"), false);
+    Show(QStringLiteral("Removeword"), false);
+    Show(QStringLiteral("LijuEn"), false);
+    SetText(QStringLiteral("LijuCn"), QString());
+    Show(QStringLiteral("LijuMp3"), false);
+    Show(QStringLiteral("LijuNo"), false);
     SetPicture(QString());
     ApplyButtons();
 }
@@ -332,20 +395,20 @@ void CStudyPage::ApplyUpdate(const CardUpdate& update) {
     }
     if (update.choiceMark != CardUpdate::Mark::None) {
         const bool right = update.choiceMark == CardUpdate::Mark::Right;
-        window_.SetControlVisible(QStringLiteral("Chsright"), right);
-        window_.SetControlVisible(QStringLiteral("Chswrong"), !right);
+        Show(QStringLiteral("Chsright"), right);
+        Show(QStringLiteral("Chswrong"), !right);
     }
     if (update.spellingMark != CardUpdate::Mark::None) {
         const bool right = update.spellingMark == CardUpdate::Mark::Right;
-        window_.SetControlVisible(QStringLiteral("right"), right);
-        window_.SetControlVisible(QStringLiteral("wrong"), !right);
-        window_.SetControlVisible(QStringLiteral("TipWrong"), !right && update.caseHint);
+        Show(QStringLiteral("right"), right);
+        Show(QStringLiteral("wrong"), !right);
+        Show(QStringLiteral("TipWrong"), !right && update.caseHint);
     }
     if (update.hideNextMode) {
-        window_.SetControlVisible(QStringLiteral("NextMode"), false);
+        Show(QStringLiteral("NextMode"), false);
     }
     if (update.showNextMode) {
-        window_.SetControlVisible(QStringLiteral("NextMode"), true);
+        Show(QStringLiteral("NextMode"), true);
     }
     if (update.playMark && playMark) {
         playMark(update.markRight);
@@ -366,27 +429,26 @@ void CStudyPage::ApplyMode() {
     if (!view.valid) {
         return;
     }
-    WindowImplBase& w = window_;
-    w.SetControlVisible(QStringLiteral("Sword"), view.sword);
-    w.SetControlVisible(QStringLiteral("Swordjieshi"), view.swordJieshi);
-    w.SetControlVisible(QStringLiteral("Mode1"), view.mode1);
-    w.SetControlVisible(QStringLiteral("Mode2"), view.mode2);
-    w.SetControlVisible(QStringLiteral("SPinxie"), view.spinxie);
-    w.SetControlVisible(QStringLiteral("SNextSx"), view.snextSx);
-    w.SetControlVisible(QStringLiteral("TipWrong"), view.tipWrong);
-    w.SetControlVisible(QStringLiteral("photo"), view.photo);
-    w.SetControlEnabled(QStringLiteral("ModeEtoA"), view.modeEtoAEnabled);
-    w.SetControlEnabled(QStringLiteral("ModeAtoE"), view.modeAtoEEnabled);
-    w.SetControlEnabled(QStringLiteral("ModePinXie"), view.modePinXieEnabled);
+    Show(QStringLiteral("Sword"), view.sword);
+    Show(QStringLiteral("Swordjieshi"), view.swordJieshi);
+    Show(QStringLiteral("Mode1"), view.mode1);
+    Show(QStringLiteral("Mode2"), view.mode2);
+    Show(QStringLiteral("SPinxie"), view.spinxie);
+    Show(QStringLiteral("SNextSx"), view.snextSx);
+    Show(QStringLiteral("TipWrong"), view.tipWrong);
+    Show(QStringLiteral("photo"), view.photo);
+    Enable(QStringLiteral("ModeEtoA"), view.modeEtoAEnabled);
+    Enable(QStringLiteral("ModeAtoE"), view.modeAtoEEnabled);
+    Enable(QStringLiteral("ModePinXie"), view.modePinXieEnabled);
     if (view.hideChoiceMarks) {
-        w.SetControlVisible(QStringLiteral("Chsright"), false);
-        w.SetControlVisible(QStringLiteral("Chswrong"), false);
+        Show(QStringLiteral("Chsright"), false);
+        Show(QStringLiteral("Chswrong"), false);
     }
     if (!view.checkedOption.isEmpty()) {
-        w.SetCheck(view.checkedOption, true);
+        Check(view.checkedOption);
     }
     if (!view.focus.isEmpty()) {
-        w.SetControlFocus(view.focus);
+        Focus(view.focus);
     }
 }
 
@@ -394,7 +456,7 @@ void CStudyPage::ShowOptions() {
     const ChoiceSet& choice = card_.choice();
     for (int slot = 0; slot < 4; ++slot) {
         const QString name = OptionName(slot);
-        auto* option = window_.FindControl<COptionUI>(name);
+        auto* option = Find<COptionUI>(name);
         if (!option) {
             continue;
         }
@@ -404,24 +466,26 @@ void CStudyPage::ShowOptions() {
                                 : QString());
         option->SetEnabled(enabled);
     }
-    window_.SetControlVisible(QStringLiteral("Chsright"), false);
-    window_.SetControlVisible(QStringLiteral("Chswrong"), false);
+    Show(QStringLiteral("Chsright"), false);
+    Show(QStringLiteral("Chswrong"), false);
 }
 
 void CStudyPage::ShowWordAndMeaning() {
     const QString word = session_.CurrentWord();
-    window_.SetControlText(QStringLiteral("Sword"), WordMarkup(word));
+    SetText(QStringLiteral("Sword"), WordMarkup(word));
     const QString meaning = ShownMeaning(Dictionary().currentWord.meaning);
-    window_.SetControlText(QStringLiteral("Swordjieshi"), meaning);
-    window_.SetControlText(QStringLiteral("Sjieshi"), meaning);
+    SetText(QStringLiteral("Swordjieshi"), meaning);
+    SetText(QStringLiteral("Sjieshi"), meaning);
 }
 
 void CStudyPage::ShowPhonetic() {
-    CControlUI* phonetic = window_.FindControl(QStringLiteral("SyinbiaoAn"));
-    CControlUI* area = window_.FindControl(QStringLiteral("soundAn"));
+    CControlUI* phonetic = Find(QStringLiteral("SyinbiaoAn"));
+    CControlUI* area = Find(QStringLiteral("soundAn"));
     if (!phonetic || !area) {
         return;
     }
+    area->SetVisible(true);
+    Show(QStringLiteral("SsoundAn"), true);
     const QString text = Dictionary().currentWord.americanPhonetic;
     const int width = PhoneticLabelWidth(text, window_.GetManager().GetFont(10));
     phonetic->SetText(PhoneticMarkup(text));
@@ -434,11 +498,11 @@ void CStudyPage::ShowSentence() {
     if (word.isEmpty() || !LoadExampleSentence(word, 1, sentence)) {
         return;  // the sentence controls keep what they show
     }
-    window_.SetControlVisible(QStringLiteral("LijuMp3"), sentence.hasSound);
-    window_.SetControlVisible(QStringLiteral("LijuNo"), !sentence.hasSound);
-    window_.SetControlVisible(QStringLiteral("LijuEn"), true);
+    Show(QStringLiteral("LijuMp3"), sentence.hasSound);
+    Show(QStringLiteral("LijuNo"), !sentence.hasSound);
+    Show(QStringLiteral("LijuEn"), true);
     const QString english = SentenceForDisplay(sentence.english);
-    if (auto* rich = window_.FindControl<CRichEditUI>(QStringLiteral("LijuEn"))) {
+    if (auto* rich = Find<CRichEditUI>(QStringLiteral("LijuEn"))) {
         rich->SetText(english);
         rich->SetSel(0, -1);
         rich->SetSelectionColor(kSentenceColor);
@@ -449,9 +513,9 @@ void CStudyPage::ShowSentence() {
         }
         rich->SetSel(0, 0);
     } else {
-        window_.SetControlText(QStringLiteral("LijuEn"), HighlightedSentenceMarkup(english, word));
+        SetText(QStringLiteral("LijuEn"), HighlightedSentenceMarkup(english, word));
     }
-    window_.SetControlText(QStringLiteral("LijuCn"), sentence.chinese);
+    SetText(QStringLiteral("LijuCn"), sentence.chinese);
 }
 
 void CStudyPage::ShowWordPicture() {
@@ -483,7 +547,7 @@ void CStudyPage::ReloadWordPicture() {
 
 void CStudyPage::SetPicture(const QString& file) {
     pictureFile_ = file.isEmpty() ? QString::fromLatin1(kSkinDefaultPicture) : file;
-    auto* photo = window_.FindControl<CButtonUI>(QStringLiteral("photo"));
+    auto* photo = Find<CButtonUI>(QStringLiteral("photo"));
     if (!photo) {
         return;
     }
@@ -497,13 +561,13 @@ void CStudyPage::SetPicture(const QString& file) {
 
 void CStudyPage::RefreshHardButtons() {
     if (session_.hardWordMode) {
-        window_.SetControlVisible(QStringLiteral("Addword"), false);
-        window_.SetControlVisible(QStringLiteral("Removeword"), false);
+        Show(QStringLiteral("Addword"), false);
+        Show(QStringLiteral("Removeword"), false);
         return;
     }
     const HardWordButtons b = RefreshHardState(session_, HardWords());
-    window_.SetControlVisible(QStringLiteral("Addword"), b.addWord);
-    window_.SetControlVisible(QStringLiteral("Removeword"), b.removeWord);
+    Show(QStringLiteral("Addword"), b.addWord);
+    Show(QStringLiteral("Removeword"), b.removeWord);
 }
 
 void CStudyPage::ToggleHardWord() {
@@ -511,8 +575,8 @@ void CStudyPage::ToggleHardWord() {
         return;
     }
     const HardWordButtons b = vobi::ToggleHardWord(session_, HardWords(), BookId());
-    window_.SetControlVisible(QStringLiteral("Addword"), b.addWord);
-    window_.SetControlVisible(QStringLiteral("Removeword"), b.removeWord);
+    Show(QStringLiteral("Addword"), b.addWord);
+    Show(QStringLiteral("Removeword"), b.removeWord);
 }
 
 void CStudyPage::HardWordHotKey() {
@@ -520,29 +584,29 @@ void CStudyPage::HardWordHotKey() {
         return;
     }
     const HardWordButtons b = AddHardWordByHotKey(session_, HardWords(), BookId());
-    window_.SetControlVisible(QStringLiteral("Addword"), b.addWord);
-    window_.SetControlVisible(QStringLiteral("Removeword"), b.removeWord);
+    Show(QStringLiteral("Addword"), b.addWord);
+    Show(QStringLiteral("Removeword"), b.removeWord);
 }
 
 void CStudyPage::CloseSpellingEdit() {
     // A modal window takes the focus next: the spelling box ends its editing first, here
     // rather than from inside its own focus-out handling.
-    if (auto* edit = window_.FindControl<CEditUI>(QStringLiteral("Swrite"))) {
+    if (auto* edit = Find<CEditUI>(QStringLiteral("Swrite"))) {
         edit->DestroyNativeEdit();
     }
 }
 
 void CStudyPage::ClearSpelling() {
-    window_.SetControlText(QStringLiteral("Swrite"), QString());
-    window_.SetControlVisible(QStringLiteral("right"), false);
-    window_.SetControlVisible(QStringLiteral("wrong"), false);
+    SetText(QStringLiteral("Swrite"), QString());
+    Show(QStringLiteral("right"), false);
+    Show(QStringLiteral("wrong"), false);
 }
 
 void CStudyPage::CheckSpellingNow() {
     if (session_.empty()) {
         return;
     }
-    ApplyUpdate(card_.ConfirmSpelling(window_.GetControlText(QStringLiteral("Swrite"))));
+    ApplyUpdate(card_.ConfirmSpelling(GetText(QStringLiteral("Swrite"))));
 }
 
 // ---- the word list and the buttons
@@ -586,23 +650,21 @@ void CStudyPage::UpdateListTexts(int previousIndex) {
 
 void CStudyPage::ApplyButtons() {
     const StudyButtons b = session_.Buttons();
-    WindowImplBase& w = window_;
-    w.SetControlVisible(QStringLiteral("LastG"), b.lastG);
-    w.SetControlVisible(QStringLiteral("NextG"), b.nextG);
-    w.SetControlVisible(QStringLiteral("StudyOk"), b.studyOk);
-    w.SetControlVisible(QStringLiteral("returnS"), b.returnS);
-    w.SetControlVisible(QStringLiteral("chsbook"), b.chsbook);
-    w.SetControlVisible(QStringLiteral("LastD"), b.unitButtons);
-    w.SetControlVisible(QStringLiteral("NextD"), b.unitButtons);
-    w.SetControlEnabled(QStringLiteral("LastD"), b.lastD);
-    w.SetControlEnabled(QStringLiteral("NextD"), b.nextD);
-    w.SetControlVisible(QStringLiteral("ClickChsBook"),
-                        b.chooseBookHint || (!session_.hardWordMode && !Settings().chosenOnce));
+    Show(QStringLiteral("LastG"), b.lastG);
+    Show(QStringLiteral("NextG"), b.nextG);
+    Show(QStringLiteral("StudyOk"), b.studyOk);
+    Show(QStringLiteral("returnS"), b.returnS);
+    Show(QStringLiteral("chsbook"), b.chsbook);
+    Show(QStringLiteral("LastD"), b.unitButtons);
+    Show(QStringLiteral("NextD"), b.unitButtons);
+    Enable(QStringLiteral("LastD"), b.lastD);
+    Enable(QStringLiteral("NextD"), b.nextD);
+    Show(QStringLiteral("ClickChsBook"),
+         b.chooseBookHint || (!session_.hardWordMode && !Settings().chosenOnce));
 }
 
 void CStudyPage::ShowTitle() {
-    window_.SetControlText(QStringLiteral("BookName"),
-                           UnitTitle(Selection(), session_.hardWordMode));
+    SetText(QStringLiteral("BookName"), UnitTitle(Selection(), session_.hardWordMode));
 }
 
 // ---- routed events
@@ -636,7 +698,7 @@ void CStudyPage::Action(const QString& name) {
         s.studyMode = ToggledStudyMode(s.studyMode);
         ApplyMode();
         ClearSpelling();
-        window_.SetControlText(QStringLiteral("Sword"), WordMarkup(session_.CurrentWord()));
+        SetText(QStringLiteral("Sword"), WordMarkup(session_.CurrentWord()));
     } else if (name == u"Addword" || name == u"Removeword") {
         ToggleHardWord();
     }
@@ -673,9 +735,9 @@ bool CStudyPage::Key(int key, bool editing) {
             break;
         case StudyKey::Action::Choose: {
             const QString name = OptionName(k.slot);
-            if (window_.IsControlEnabled(name)) {
+            if (IsEnabled(name)) {
                 // Checking the option sends "selectchanged", which answers with it.
-                window_.SetCheck(name, true);
+                Check(name);
             }
             break;
         }

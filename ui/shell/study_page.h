@@ -14,6 +14,8 @@ namespace vobi {
 
 class WindowImplBase;
 class CListUI;
+class CControlUI;
+class CContainerUI;
 
 // The study tab ("tabXue", layout "Study.xml") of the main window: the session of a unit or
 // of the hard-word book, the card of the current word with its four steps, and the hand-over
@@ -96,6 +98,18 @@ private:
     void ApplyButtons();
     void ShowTitle();
     CListUI* WordList() const;
+    CControlUI* Find(const QString& name) const;
+    template <typename T>
+    T* Find(const QString& name) const {
+        return dynamic_cast<T*>(Find(name));
+    }
+    void Show(const QString& name, bool visible);
+    void Enable(const QString& name, bool enabled);
+    void SetText(const QString& name, const QString& text);
+    QString GetText(const QString& name) const;
+    bool IsEnabled(const QString& name) const;
+    void Check(const QString& name);
+    void Focus(const QString& name);
     int BookId() const;
 
     WindowImplBase& window_;
@@ -103,6 +117,7 @@ private:
     StudyCard card_;
     QString pictureFile_;
     bool opened_ = false;
+    mutable CContainerUI* page_ = nullptr;
 };
 
 }  // namespace vobi

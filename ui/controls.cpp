@@ -376,7 +376,10 @@ public:
             auto* fe = static_cast<QFocusEvent*>(e);
             // A popup of the input method or the edit's own menu keeps editing alive.
             if (fe->reason() != Qt::PopupFocusReason) {
-                onFocusOut_();
+                // The call may delete this watcher: nothing of it is used afterwards.
+                const std::function<void()> callback = onFocusOut_;
+                callback();
+                return false;
             }
         }
         return QObject::eventFilter(obj, e);

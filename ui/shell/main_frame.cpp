@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "content/book_selection.h"
+#include "media/sound_player.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/trace.h"
@@ -10,11 +11,11 @@
 #include "ui/dialog_builder.h"
 #include "ui/embed/flash_player.h"
 #include "ui/embed/web_browser.h"
-#include "media/sound_player.h"
 #include "ui/list.h"
+#include "ui/menu_wnd.h"
 #include "ui/message_dlg.h"
 #include "ui/shell/chs_book.h"
-#include "ui/menu_wnd.h"
+#include "ui/shell/pop_wnd.h"
 #include "ui/shell/setting_wnd.h"
 #include "ui/shell/shell_rules.h"
 #include "ui/shell/study_page.h"
@@ -721,14 +722,14 @@ void CMainFrame::PlaySentence(const QString&) {
 void CMainFrame::PlayWordAmerican(const QString&) {
     study_->PlayWordAmerican();
 }
-void CMainFrame::WriteAction(const QString&) {}             // write test
-void CMainFrame::ShareResult(const QString&) {}             // write test
-void CMainFrame::ReplayLastWord(const QString&) {}          // write and listening tests
-void CMainFrame::DownloadVoicePack(const QString&) {}       // download windows
-void CMainFrame::ListenAction(const QString&) {}            // listening test
-void CMainFrame::OpenFeedback() {}                          // feedback dialog
-void CMainFrame::ManualUpdateCheck() {}                     // updater
-void CMainFrame::DrawHomePage() {}                          // home page
+void CMainFrame::WriteAction(const QString&) {}                      // write test
+void CMainFrame::ShareResult(const QString&) {}                      // write test
+void CMainFrame::ReplayLastWord(const QString&) {}                   // write and listening tests
+void CMainFrame::DownloadVoicePack(const QString&) {}                // download windows
+void CMainFrame::ListenAction(const QString&) {}                     // listening test
+void CMainFrame::OpenFeedback() {}                                   // feedback dialog
+void CMainFrame::ManualUpdateCheck() {}                              // updater
+void CMainFrame::DrawHomePage() {}                                   // home page
 void CMainFrame::PageOptionChanged(int page, const QString& name) {  // home, write, listen
     if (page == kStudy) {
         study_->OptionChanged(name);
@@ -737,7 +738,7 @@ void CMainFrame::PageOptionChanged(int page, const QString& name) {  // home, wr
 void CMainFrame::StudyWordListSelect(int index) {
     study_->ListSelect(index);
 }
-void CMainFrame::LessonListSelect(int) {}                   // lesson page
+void CMainFrame::LessonListSelect(int) {}  // lesson page
 bool CMainFrame::StudyKey(int key, bool editing) {
     return study_->Key(key, editing);
 }
@@ -763,6 +764,8 @@ void CMainFrame::StudyHardWordHotKey() {
     study_->HardWordHotKey();
 }
 void CMainFrame::UploadProgressBeforeExit() {}  // progress upload
-void CMainFrame::ShowWhatsNew() {}              // push messages
+void CMainFrame::ShowWhatsNew() {
+    CPushManager::Instance().ShowWhatsNew();
+}
 
 }  // namespace vobi

@@ -1,5 +1,7 @@
 #include "ui/shell/study_page.h"
 
+#include "media/media_paths.h"
+
 #include "app/messages.h"
 #include "app/settings.h"
 #include "content/book_selection.h"
@@ -73,11 +75,9 @@ QJsonObject CStudyPage::AutomationState() const {
 }
 
 QString CStudyPage::WordPicturePath(const QString& word) {
-    QString name = word;
-    name.replace(u'\'', u'`').replace(u' ', u'_');
-    const QString letter = word.left(1).toLower();
-    return DataPath(QStringLiteral("image\\") + letter + QStringLiteral("\\") + name +
-                    QStringLiteral(".png"));
+    // The same place the picture fetcher stores it.
+    const QString name = WordImageName(word);
+    return name.isEmpty() ? QString() : SoundRoot() + u'/' + name;
 }
 
 int CStudyPage::BookId() const {

@@ -169,17 +169,14 @@ int main(int argc, char** argv) {
         visitor.push_back(click.nsecsElapsed() / 1e6);
         rss.push_back(ResidentMiB(program.Pid()));
         if (run == 0) {
-            const QByteArray shot =
-                QStringLiteral(R"({"cmd":"screenshot","window":"VobiMainFrame","path":"%1"})")
-                    .arg(root.filePath("main.png"))
-                    .toUtf8();
+            const QByteArray repaint = R"({"cmd":"repaint","window":"VobiMainFrame"})";
             for (int i = 0; i < 20; ++i) {
                 QElapsedTimer t;
                 t.start();
                 program.Request(
                     i % 2 ? R"({"cmd":"click","window":"VobiMainFrame","control":"tabHome"})"
                           : R"({"cmd":"click","window":"VobiMainFrame","control":"tabWrite"})");
-                program.Request(shot);
+                program.Request(repaint);
                 tabs.push_back(t.nsecsElapsed() / 1e6);
             }
         }

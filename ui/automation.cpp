@@ -406,7 +406,7 @@ void ExecuteAutomationRequest(const QJsonObject& req,
         return;
     }
     if (cmd != u"tree" && cmd != u"click" && cmd != u"select" && cmd != u"text" && cmd != u"key" &&
-        cmd != u"screenshot") {
+        cmd != u"screenshot" && cmd != u"repaint") {
         reply(Error(cmd.isEmpty() ? QStringLiteral("missing cmd")
                                   : QStringLiteral("unknown command: %1").arg(cmd)));
         return;
@@ -435,6 +435,19 @@ void ExecuteAutomationRequest(const QJsonObject& req,
         }
         QJsonObject o = Ok();
         o.insert(QStringLiteral("controls"), controls);
+        reply(o);
+        return;
+    }
+    if (cmd == u"repaint") {
+        // A full repaint of the window, now; answers how long it took.
+        QWidget* host = win->GetHostWidget();
+        QElapsedTimer timer;
+        timer.start();
+        if (host) {
+            host->repaint();
+        }
+        QJsonObject o = Ok();
+        o.insert(QStringLiteral("ms"), static_cast<double>(timer.nsecsElapsed()) / 1e6);
         reply(o);
         return;
     }

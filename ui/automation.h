@@ -16,6 +16,7 @@
 //   {"cmd":"wait","window":W,"control":"StudyOk","prop":"visible","value":true,"timeout_ms":5000}
 //   {"cmd":"wait","window":"StudyOkWnd","timeout_ms":5000}
 //   {"cmd":"screenshot","window":W,"path":"/abs/path.png"}
+//   {"cmd":"repaint","window":W}   a full repaint now; answers "ms"
 //   {"cmd":"state"}
 // A request's "id" (any value) is copied into its answer.
 

@@ -271,6 +271,13 @@ TEST_F(AutomationTest, ClickThatOpensAModalIsAnsweredAndTheModalCanBeDriven) {
     EXPECT_EQ(wnd_.modalResult, 42);
 }
 
+TEST_F(AutomationTest, RepaintAnswersItsDuration) {
+    const QJsonObject r = Request(Cmd(R"({"cmd":"repaint","window":"DrivenWnd"})"));
+    EXPECT_TRUE(r.value("ok").toBool()) << r.value("error").toString().toStdString();
+    EXPECT_GE(r.value("ms").toDouble(-1), 0.0);
+    EXPECT_FALSE(Request(Cmd(R"({"cmd":"repaint","window":"NoSuchWnd"})")).value("ok").toBool());
+}
+
 TEST_F(AutomationTest, ErrorsAndState) {
     const struct {
         const char* request;

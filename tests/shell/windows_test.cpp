@@ -189,7 +189,7 @@ TEST_F(MainFrameTest, EscapeAsksWithTheExitWindow) {
 }
 
 TEST_F(MainFrameTest, CtrlWTogglesOnlyWhenSwitchedOn) {
-    const LPARAM ctrlW = Qt::Key_W | Qt::ControlModifier;
+    const LPARAM ctrlW = (Qt::ControlModifier | Qt::Key_W).toCombined();
     bool handled = false;
     Settings().shortCut = 0;
     frame_.HandleMessage(msg::kHotKey, 1, ctrlW, handled);

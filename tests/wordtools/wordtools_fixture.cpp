@@ -8,25 +8,6 @@
 
 namespace vobi::test {
 
-bool MakeDatabase(const QString& file, const QStringList& statements) {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile::remove(file);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    bool ok = true;
-    for (const QString& sql : statements) {
-        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-            ok = false;
-            break;
-        }
-    }
-    sqlite3_close(db);
-    return ok;
-}
-
 QStringList QueryRows(const QString& file, const QString& sql) {
     QStringList rows;
     sqlite3* db = nullptr;

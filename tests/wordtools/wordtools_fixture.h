@@ -1,13 +1,12 @@
 #pragma once
 
+#include "tests/content/content_fixture.h"  // MakeDatabase
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 namespace vobi::test {
-
-// Runs statements on a new database file (removed first). False when one fails.
-bool MakeDatabase(const QString& file, const QStringList& statements);
 
 // Rows of a query as "col0|col1|..." texts ("<null>" for NULL, integers as numbers
 // prefixed with "#").

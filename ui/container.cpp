@@ -1,5 +1,6 @@
 #include "ui/container.h"
 
+#include "ui/paint_cache.h"
 #include "ui/paint_manager.h"
 
 #include <QPainter>
@@ -892,13 +893,8 @@ void CScrollBarUI::DoPaint(QPainter& painter, const QRect& dirty) {
     } else if (bkColor_.isValid()) {
         painter.fillRect(track, bkColor_);
     } else {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 18));
         const qreal r = (horizontal_ ? track.height() : track.width()) / 2.0;
-        painter.drawRoundedRect(QRectF(track), r, r);
-        painter.restore();
+        DrawRoundRectCached(painter, track, QRectF(track), r, r, QColor(0, 0, 0, 18));
     }
     if (showButton1_) {
         if (!button1_.isEmpty()) {
@@ -923,17 +919,12 @@ void CScrollBarUI::DoPaint(QPainter& painter, const QRect& dirty) {
     if (!img.isEmpty()) {
         DrawImage(painter, img, thumb);
     } else {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
         QColor c = thumbColor_.isValid() ? thumbColor_ : QColor(0xFF, 0xA7, 0x26);
         if (hot_ || dragging_) {
             c = c.darker(110);
         }
-        painter.setBrush(c);
         const qreal r = (horizontal_ ? thumb.height() : thumb.width()) / 2.0;
-        painter.drawRoundedRect(QRectF(thumb).adjusted(1, 1, -1, -1), r - 1, r - 1);
-        painter.restore();
+        DrawRoundRectCached(painter, thumb, QRectF(thumb).adjusted(1, 1, -1, -1), r - 1, r - 1, c);
     }
 }
 

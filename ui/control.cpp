@@ -1,5 +1,6 @@
 #include "ui/control.h"
 
+#include "ui/paint_cache.h"
 #include "ui/paint_manager.h"
 
 #include <QPainter>
@@ -334,22 +335,16 @@ void CControlUI::FillBackground(QPainter& painter, const QColor& color, const QC
     if (!color.isValid() || color.alpha() == 0) {
         return;
     }
-    QBrush brush(color);
-    if (color2.isValid()) {
+    if (borderRound_.width() > 0 && borderRound_.height() > 0) {
+        DrawRoundRectCached(painter, rect_, QRectF(rect_), borderRound_.width(),
+                            borderRound_.height(), color, color2);
+    } else if (color2.isValid()) {
         QLinearGradient g(rect_.topLeft(), rect_.bottomLeft());
         g.setColorAt(0, color);
         g.setColorAt(1, color2);
-        brush = QBrush(g);
-    }
-    if (borderRound_.width() > 0 && borderRound_.height() > 0) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(brush);
-        painter.drawRoundedRect(QRectF(rect_), borderRound_.width(), borderRound_.height());
-        painter.restore();
+        painter.fillRect(rect_, QBrush(g));
     } else {
-        painter.fillRect(rect_, brush);
+        painter.fillRect(rect_, color);
     }
 }
 
@@ -424,6 +419,16 @@ void CControlUI::DrawText(QPainter& painter, const QRect& rect, const QString& t
             cache.staticText.setTextFormat(Qt::PlainText);
             cache.staticText.setPerformanceHint(QStaticText::AggressiveCaching);
             cache.staticText.prepare(QTransform(), qfont);
+            // The ink may reach above and below the line and past its ends (accents,
+            // italics): the baseline lies somewhere in the line.
+            const QSizeF line = cache.staticText.size();
+            const QRectF glyphs = QFontMetricsF(qfont).boundingRect(text);
+            cache.ink = QRectF(QPointF(0, 0), line)
+                            .united(glyphs)
+                            .united(glyphs.translated(0, line.height()))
+                            .adjusted(-2, -2, 2, 2);
+            cache.copies = TextCopiesExactly(text, qfont);
+            cache.picture.Clear();
         }
         const QSizeF size = cache.staticText.size();
         if (size.width() <= rect.width() + 0.5) {
@@ -439,27 +444,61 @@ void CControlUI::DrawText(QPainter& painter, const QRect& rect, const QString& t
             } else if (flags & Qt::AlignBottom) {
                 y += rect.height() - size.height();
             }
-            painter.setFont(qfont);
-            painter.setPen(color);
+            const QPointF at(x, y);
+            auto paint = [&](QPainter& p) {
+                p.setFont(qfont);
+                p.setPen(color);
+                p.drawStaticText(at, cache.staticText);
+            };
+            // Blending glyph by glyph costs more than copying the finished line.
+            auto draw = [&]() {
+                if (cache.copies) {
+                    cache.picture.Draw(painter, cache.ink.translated(at), color.rgba(), paint);
+                } else {
+                    paint(painter);
+                }
+            };
             if (size.height() > rect.height()) {
                 painter.save();
                 painter.setClipRect(rect, Qt::IntersectClip);
-                painter.drawStaticText(QPointF(x, y), cache.staticText);
+                draw();
                 painter.restore();
             } else {
-                painter.drawStaticText(QPointF(x, y), cache.staticText);
+                draw();
             }
             return;
         }
     }
-    painter.setFont(qfont);
-    painter.setPen(color);
-    if (style & textstyle::kEndEllipsis) {
-        const QFontMetrics fm(painter.font());
-        painter.drawText(rect, flags, fm.elidedText(text, Qt::ElideRight, rect.width()));
-    } else {
-        painter.drawText(rect, flags, text);
+    if (!boxText_) {
+        boxText_ = std::make_unique<BoxTextCache>();
     }
+    BoxTextCache& box = *boxText_;
+    const bool elide = style & textstyle::kEndEllipsis;
+    if (box.text != text || box.font != qfont || box.width != rect.width() || box.elide != elide) {
+        const QFontMetrics fm(qfont);
+        box.text = text;
+        box.font = qfont;
+        box.width = rect.width();
+        box.elide = elide;
+        box.shown = elide ? fm.elidedText(text, Qt::ElideRight, rect.width()) : text;
+        // Qt keeps the text inside the rectangle once it does not fit; the ink of text that
+        // fits may still stick out a little.
+        box.margin = std::max(2, fm.height() / 2);
+        box.copies = TextCopiesExactly(box.shown, qfont);
+        box.picture.Clear();
+    }
+    auto paint = [&](QPainter& p) {
+        p.setFont(qfont);
+        p.setPen(color);
+        p.drawText(rect, flags, box.shown);
+    };
+    if (!box.copies) {
+        paint(painter);
+        return;
+    }
+    const size_t key = qHashMulti(0, color.rgba(), flags, rect.width(), rect.height());
+    const int m = box.margin;
+    box.picture.Draw(painter, QRectF(rect).adjusted(-m, -m, m, m), key, paint);
 }
 
 void CControlUI::PaintBorder(QPainter& painter) {
@@ -470,19 +509,19 @@ void CControlUI::PaintBorder(QPainter& painter) {
     if (borderSize_ <= 0 || !color.isValid()) {
         return;
     }
+    const qreal half = borderSize_ / 2.0;
+    const QRectF r = QRectF(rect_).adjusted(half, half, -half, -half);
+    if (borderRound_.width() > 0) {
+        DrawRoundRectCached(painter, rect_, r, borderRound_.width(), borderRound_.height(),
+                            QColor(), QColor(), color, borderSize_);
+        return;
+    }
     painter.save();
     QPen pen(color, borderSize_);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const qreal half = borderSize_ / 2.0;
-    const QRectF r = QRectF(rect_).adjusted(half, half, -half, -half);
-    if (borderRound_.width() > 0) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.drawRoundedRect(r, borderRound_.width(), borderRound_.height());
-    } else {
-        painter.drawRect(r);
-    }
+    painter.drawRect(r);
     painter.restore();
 }
 

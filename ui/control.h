@@ -6,6 +6,7 @@
 // events from the window's CPaintManagerUI.
 
 #include "ui/formatted_text.h"
+#include "ui/paint_cache.h"
 #include "ui/ui_defs.h"
 
 #include <QColor>
@@ -182,8 +183,23 @@ protected:
         QString text;
         QFont font;
         QStaticText staticText;
+        QRectF ink;             // where it may draw, from the point it is drawn at
+        bool copies = false;    // a picture of it looks exactly as drawing it
+        CachedPicture picture;  // the drawn line
     };
     std::unique_ptr<StaticTextCache> textCache_;
+    // Text laid out in a rectangle (wrapped or cut short), drawn once.
+    struct BoxTextCache {
+        QString text;
+        QFont font;
+        int width = -1;
+        bool elide = false;
+        QString shown;   // text with an ellipsis when it is cut short
+        int margin = 0;  // how far the ink may stick out of the rectangle
+        bool copies = false;
+        CachedPicture picture;
+    };
+    std::unique_ptr<BoxTextCache> boxText_;
     FormattedTextCache formattedCache_;  // lines of runs_
 
     QRect rect_;

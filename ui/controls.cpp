@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "ui/container.h"
+#include "ui/paint_cache.h"
 #include "ui/paint_manager.h"
 
 #include <QEvent>
@@ -337,13 +338,8 @@ void CProgressUI::PaintStatusImage(QPainter& painter) {
         return;
     }
     const QColor c = foreColor_.isValid() ? foreColor_ : QColor(0x4C, 0xAF, 0x50);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(c);
     const qreal round = borderRound_.width() > 0 ? borderRound_.width() : 0;
-    painter.drawRoundedRect(QRectF(r), round, round);
-    painter.restore();
+    DrawRoundRectCached(painter, r, QRectF(r), round, round, c);
 }
 
 void CProgressUI::SetAttribute(const QString& name, const QString& value) {

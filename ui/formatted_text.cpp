@@ -1,5 +1,7 @@
 #include "ui/formatted_text.h"
 
+#include "ui/paint_cache.h"
+#include "ui/skin_package.h"
 #include "ui/ui_defs.h"
 
 #include <QFontMetrics>
@@ -206,6 +208,7 @@ struct Piece {
     QString text;  // for text pieces
     QFont font;
     std::shared_ptr<QStaticText> shaped;  // made on first cached draw
+    int copies = -1;  // text in a picture looks as drawn (1) or not (0); -1: not asked yet
     int width = 0;
     int ascent = 0;
     int descent = 0;
@@ -392,19 +395,38 @@ std::vector<Line> LayoutForDrawing(const QRect& rect, const std::vector<TextRun>
     return lines;
 }
 
+// Where lines `total` pixels high start inside `rect`.
+int LinesTop(const QRect& rect, int total, unsigned style) {
+    if (style & textstyle::kVCenter) {
+        return rect.top() + (rect.height() - total) / 2;
+    }
+    if (style & textstyle::kBottom) {
+        return rect.bottom() + 1 - total;
+    }
+    return rect.top();
+}
+
+// Which pieces DrawLines draws: all, or only those that may go into a picture, or the rest.
+enum class Pieces { All, Copied, Direct };
+
+bool PieceCopies(Piece& p) {
+    if (!p.run || p.run->kind != TextRun::Kind::Text) {
+        return true;
+    }
+    if (p.copies < 0) {
+        p.copies = TextCopiesExactly(p.text, p.font) ? 1 : 0;
+    }
+    return p.copies == 1;
+}
+
 void DrawLines(QPainter& painter, const QRect& rect, std::vector<Line>& lines,
                const TextResources& res, const QColor& defaultColor, unsigned style,
-               bool keepShaped) {
+               bool keepShaped, Pieces which = Pieces::All) {
     int total = 0;
     for (const Line& l : lines) {
         total += l.ascent + l.descent;
     }
-    int y = rect.top();
-    if (style & textstyle::kVCenter) {
-        y = rect.top() + (rect.height() - total) / 2;
-    } else if (style & textstyle::kBottom) {
-        y = rect.bottom() + 1 - total;
-    }
+    int y = LinesTop(rect, total, style);
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     for (Line& l : lines) {
@@ -416,6 +438,10 @@ void DrawLines(QPainter& painter, const QRect& rect, std::vector<Line>& lines,
         }
         const int baseline = y + l.ascent;
         for (Piece& p : l.pieces) {
+            if (which != Pieces::All && PieceCopies(p) != (which == Pieces::Copied)) {
+                x += p.width;
+                continue;
+            }
             if (p.run->kind == TextRun::Kind::Text) {
                 painter.setFont(p.font);
                 painter.setPen(p.run->color.isValid() ? p.run->color : defaultColor);
@@ -454,6 +480,8 @@ struct FormattedTextCache::Impl {
     int width = -1;
     unsigned style = 0;
     int key = 0;
+    CachedPicture picture;  // the lines drawn, but for pieces a picture cannot show alike
+    int someDirect = -1;    // such pieces are there (1) or not (0); -1: not looked at yet
 };
 
 FormattedTextCache::FormattedTextCache() : impl_(std::make_unique<Impl>()) {}
@@ -462,6 +490,8 @@ FormattedTextCache::~FormattedTextCache() = default;
 void FormattedTextCache::Invalidate() {
     impl_->valid = false;
     impl_->lines.clear();
+    impl_->picture.Clear();
+    impl_->someDirect = -1;
 }
 
 void FormattedTextCache::Draw(QPainter& painter, const QRect& rect,
@@ -474,8 +504,37 @@ void FormattedTextCache::Draw(QPainter& painter, const QRect& rect,
         c.width = rect.width();
         c.style = style;
         c.key = key;
+        c.picture.Clear();
+        c.someDirect = -1;
     }
-    DrawLines(painter, rect, c.lines, res, defaultColor, style, true);
+    // The lines are drawn inside `rect` only; rows above and below them stay empty.
+    int total = 0;
+    int tallest = 0;
+    for (const Line& l : c.lines) {
+        total += l.ascent + l.descent;
+        tallest = std::max(tallest, l.ascent + l.descent);
+    }
+    const int top = LinesTop(rect, total, style);
+    const QRect bounds =
+        rect & QRect(rect.left(), top - tallest, rect.width(), total + 2 * tallest);
+    // Pictures inside the text come from the skin: another skin draws them anew.
+    const size_t pictureKey =
+        qHashMulti(0, rect.width(), rect.height(), bounds.top() - rect.top(), bounds.height(),
+                   defaultColor.rgba(), SkinPackage::Instance().Generation());
+    c.picture.Draw(painter, QRectF(bounds), pictureKey, [&](QPainter& p) {
+        DrawLines(p, rect, c.lines, res, defaultColor, style, true, Pieces::Copied);
+    });
+    if (c.someDirect < 0) {
+        c.someDirect = 0;
+        for (Line& l : c.lines) {
+            for (Piece& p : l.pieces) {
+                c.someDirect |= PieceCopies(p) ? 0 : 1;
+            }
+        }
+    }
+    if (c.someDirect == 1) {
+        DrawLines(painter, rect, c.lines, res, defaultColor, style, true, Pieces::Direct);
+    }
 }
 
 }  // namespace vobi

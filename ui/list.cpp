@@ -1,5 +1,6 @@
 #include "ui/list.h"
 
+#include "ui/paint_cache.h"
 #include "ui/paint_manager.h"
 
 #include <QFontMetrics>
@@ -210,12 +211,8 @@ void PaintItemBackground(QPainter& painter, CControlUI* c, const CListUI* owner,
     }
     if (color.isValid() && color.alpha() > 0) {
         if (c->GetPos().height() > 8) {
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-            painter.drawRoundedRect(QRectF(c->GetPos()).adjusted(2, 1, -2, -1), 8, 8);
-            painter.restore();
+            DrawRoundRectCached(painter, c->GetPos(), QRectF(c->GetPos()).adjusted(2, 1, -2, -1), 8,
+                                8, color);
         } else {
             painter.fillRect(c->GetPos(), color);
         }

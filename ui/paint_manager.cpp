@@ -427,12 +427,48 @@ void DrawNinePatch(QPainter& p, const QPixmap& pm, const QRectF& src, const QRec
 
 }  // namespace
 
-bool CPaintManagerUI::DrawImage(QPainter& painter, const QRect& controlRect, const QString& desc) {
-    auto it = parsedImages_.find(desc);
-    if (it == parsedImages_.end()) {
-        it = parsedImages_.insert(desc, ParseImageDesc(desc));
+const CPaintManagerUI::ResolvedImage& CPaintManagerUI::ResolveImage(const QString& desc,
+                                                                    QSize destSize, qreal dpr) {
+    SkinPackage& skin = SkinPackage::Instance();
+    const quint64 generation = skin.Generation();
+    if (generation != resolvedGeneration_ || resolved_.size() > 4000) {
+        resolved_.clear();  // another skin, or sizes that came and went while resizing
+        resolvedGeneration_ = generation;
     }
-    const ImageDesc& d = *it;
+    const ResolvedKey key{desc, destSize, dpr};
+    auto it = resolved_.constFind(key);
+    if (it != resolved_.constEnd()) {
+        return *it;
+    }
+    auto parsed = parsedImages_.find(desc);
+    if (parsed == parsedImages_.end()) {
+        parsed = parsedImages_.insert(desc, ParseImageDesc(desc));
+    }
+    const ImageDesc& d = *parsed;
+    ResolvedImage r;
+    if (d.valid) {
+        const bool plainSvg = !d.fullPath && !d.hasSource && d.corner.isNull();
+        if (plainSvg && skin.IsSvg(d.file)) {
+            r.image = skin.SvgImageAt(d.file, destSize, dpr);
+        }
+        if (r.image.isNull()) {
+            r.image = skin.Image(d.file, dpr, d.fullPath);
+        }
+        if (!r.image.isNull()) {
+            QRectF src =
+                d.hasSource ? QRectF(d.source) : QRectF(QPointF(0, 0), QSizeF(r.image.size));
+            r.source = src.intersected(QRectF(QPointF(0, 0), QSizeF(r.image.size)));
+        }
+    }
+    return *resolved_.insert(key, r);
+}
+
+bool CPaintManagerUI::DrawImage(QPainter& painter, const QRect& controlRect, const QString& desc) {
+    auto parsed = parsedImages_.find(desc);
+    if (parsed == parsedImages_.end()) {
+        parsed = parsedImages_.insert(desc, ParseImageDesc(desc));
+    }
+    const ImageDesc& d = *parsed;
     if (!d.valid) {
         return false;
     }
@@ -443,24 +479,13 @@ bool CPaintManagerUI::DrawImage(QPainter& painter, const QRect& controlRect, con
             return false;
         }
     }
-    SkinPackage& skin = SkinPackage::Instance();
-    const qreal dpr = DevicePixelRatio();
-    SkinImage img;
-    const bool plainSvg = !d.fullPath && !d.hasSource && d.corner.isNull();
-    if (plainSvg && skin.IsSvg(d.file)) {
-        img = skin.SvgImageAt(d.file, dest.size(), dpr);
-    }
-    if (img.isNull()) {
-        img = skin.Image(d.file, dpr, d.fullPath);
-    }
-    if (img.isNull()) {
+    // The picture for this size, found once: looking pictures up by name on every paint
+    // costs more than drawing them.
+    const ResolvedImage& r = ResolveImage(desc, dest.size(), DevicePixelRatio());
+    if (r.image.isNull() || r.source.isEmpty()) {
         return false;
     }
-    QRectF src = d.hasSource ? QRectF(d.source) : QRectF(QPointF(0, 0), QSizeF(img.size));
-    src = src.intersected(QRectF(QPointF(0, 0), QSizeF(img.size)));
-    if (src.isEmpty()) {
-        return false;
-    }
+    const QRectF& src = r.source;
     const bool fade = d.fade < 255;
     if (fade) {
         painter.save();
@@ -468,10 +493,10 @@ bool CPaintManagerUI::DrawImage(QPainter& painter, const QRect& controlRect, con
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!d.corner.isNull()) {
-        DrawNinePatch(painter, img.pixmap, src, QRectF(dest), d.corner, d.hole);
+        DrawNinePatch(painter, r.image.pixmap, src, QRectF(dest), d.corner, d.hole);
     } else {
-        const qreal s = img.pixmap.devicePixelRatio();
-        painter.drawPixmap(QRectF(dest), img.pixmap,
+        const qreal s = r.image.pixmap.devicePixelRatio();
+        painter.drawPixmap(QRectF(dest), r.image.pixmap,
                            QRectF(src.x() * s, src.y() * s, src.width() * s, src.height() * s));
     }
     if (fade) {

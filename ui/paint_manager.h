@@ -6,6 +6,7 @@
 
 #include "ui/formatted_text.h"
 #include "ui/image_desc.h"
+#include "ui/skin_package.h"
 #include "ui/ui_defs.h"
 
 #include <QFont>
@@ -133,6 +134,22 @@ public:
     QWidget* GetNativeEdit() const { return nativeEdit_; }
 
 private:
+    // A picture description resolved to the picture drawn at one size and pixel ratio.
+    struct ResolvedKey {
+        QString desc;
+        QSize size;
+        qreal dpr = 1;
+        bool operator==(const ResolvedKey&) const = default;
+        friend size_t qHash(const ResolvedKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.desc, k.size.width(), k.size.height(), k.dpr);
+        }
+    };
+    struct ResolvedImage {
+        SkinImage image;
+        QRectF source;  // the part drawn, in logical pixels of the picture
+    };
+    const ResolvedImage& ResolveImage(const QString& desc, QSize destSize, qreal dpr);
+
     void SetHot(CControlUI* control, const QPoint& pt);
     void ReapObjects();
 
@@ -148,6 +165,8 @@ private:
     QHash<QString, AttributeList> defaults_;
     QHash<QString, AttributeList> styles_;
     QHash<QString, ImageDesc> parsedImages_;
+    QHash<ResolvedKey, ResolvedImage> resolved_;
+    quint64 resolvedGeneration_ = 0;
     TextResources textRes_;
     int textResFont_ = -1;
 

@@ -40,7 +40,9 @@ bool SkinPackage::Open(const QString& packagePath) {
     }
     images_.clear();
     svgSources_.clear();
+    svgKinds_.clear();
     markup_.clear();
+    ++generation_;
     packagePath_ = packagePath;
     packageFolder_ = QFileInfo(packagePath).absolutePath();
     int error = 0;
@@ -62,7 +64,9 @@ void SkinPackage::SetOverrideFolder(const QString& folder) {
     overrideFolder_ = folder;
     images_.clear();
     svgSources_.clear();
+    svgKinds_.clear();
     markup_.clear();
+    ++generation_;
 }
 
 QString SkinPackage::PackagePath() const {
@@ -166,10 +170,25 @@ QString SkinPackage::SvgNameFor(const QString& name) {
 }
 
 bool SkinPackage::IsSvg(const QString& name) {
-    if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        return Contains(name);
+    {
+        QMutexLocker lock(&mutex_);
+        auto it = svgKinds_.constFind(name);
+        if (it != svgKinds_.constEnd()) {
+            return *it;
+        }
     }
-    return !Contains(name) && Contains(SvgNameFor(name));
+    // Looking a name up reads the file: painting asks for every picture on every paint.
+    const bool svg = name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)
+                         ? Contains(name)
+                         : !Contains(name) && Contains(SvgNameFor(name));
+    QMutexLocker lock(&mutex_);
+    svgKinds_.insert(name, svg);
+    return svg;
+}
+
+quint64 SkinPackage::Generation() const {
+    QMutexLocker lock(&mutex_);
+    return generation_;
 }
 
 namespace {
@@ -313,7 +332,9 @@ void SkinPackage::ClearCaches() {
     QMutexLocker lock(&mutex_);
     images_.clear();
     svgSources_.clear();
+    svgKinds_.clear();
     markup_.clear();
+    ++generation_;
 }
 
 }  // namespace vobi

@@ -55,8 +55,12 @@ public:
     SkinImage SvgImageAt(const QString& name, QSize size, qreal dpr);
     // Logical size of a picture without keeping more than needed.
     QSize ImageSize(const QString& name, bool fullPath = false);
-    // True when the picture would be rendered from an SVG source.
+    // True when the picture would be rendered from an SVG source (remembered per name
+    // until the caches are cleared).
     bool IsSvg(const QString& name);
+    // Changes whenever the pictures may have changed (Open, SetOverrideFolder, ClearCaches):
+    // pictures kept outside the package stay valid while it stays the same.
+    quint64 Generation() const;
 
     // Parsed layouts, shared by every builder (cleared by Open).
     std::shared_ptr<const MarkupNode> CachedMarkup(const QString& name);
@@ -78,6 +82,8 @@ private:
     void* zip_ = nullptr;  // zip_t*
     QHash<QString, SkinImage> images_;
     QHash<QString, QByteArray> svgSources_;
+    QHash<QString, bool> svgKinds_;  // IsSvg answers
+    quint64 generation_ = 1;
     QHash<QString, std::shared_ptr<const MarkupNode>> markup_;
 };
 

@@ -1,0 +1,184 @@
+// Pictures kept between paints (text, round shapes, skin pictures) must draw what drawing
+// directly draws, also after the controls change.
+
+#include "ui_test_support.h"
+
+#include "tests/support/temp_folder.h"
+#include "ui/paint_cache.h"
+#include "ui/ui.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vobi {
+namespace {
+
+const QString kLayout = QStringLiteral(R"(<Window size="420,300">
+  <Include source="common.xml"/>
+  <VerticalLayout name="root" bkcolor="#FFFBF0" inset="6,6,6,6" childpadding="4">
+    <HorizontalLayout height="34" childpadding="4">
+      <Label name="label" text="第1单元 Unit 1" width="120"/>
+      <Button name="button" text="Next" width="80" style="btnPrimary"/>
+      <Option name="option" group="g" text="A" width="70" style="radio"/>
+      <Edit name="edit" text="word" width="110"/>
+    </HorizontalLayout>
+    <HorizontalLayout height="30" childpadding="4">
+      <Text name="formatted" text="{f 3}{c #ff0000}apple{/c}{/f} 苹果" width="150"/>
+      <Progress name="progress" value="40" width="100" bkcolor="#E3E6EA" borderround="6,6"/>
+      <Control name="picture" width="24" bkimage="check_on.svg"/>
+      <Label name="long" text="a label much too long for its place" width="90" endellipsis="true"/>
+    </HorizontalLayout>
+    <Text name="wrapped" height="60" text="Plain words that wrap over more than one line in here."/>
+    <Label name="phonetic" text="ˈæpəl" font="10" height="30" textcolor="#2496CF"/>
+  </VerticalLayout></Window>)");
+
+struct Window {
+    CPaintManagerUI pm;
+    Window() {
+        CDialogBuilder builder;
+        CControlUI* root = builder.CreateFromString(kLayout, nullptr, &pm);
+        EXPECT_NE(root, nullptr) << builder.GetLastError().toStdString();
+        pm.AttachRoot(root);
+        pm.UpdateLayout(true);
+    }
+    template <typename T = CControlUI>
+    T* Find(const char* name) {
+        auto* c = dynamic_cast<T*>(pm.FindControl(QString::fromUtf8(name)));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // Paints the whole window at `ratio`, shifted by `offset` logical pixels.
+    QImage Paint(bool pictures, qreal ratio = 1, QPointF offset = QPointF()) {
+        SetPaintPicturesEnabled(pictures);
+        const QSize size(420, 300);
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.translate(offset);
+        pm.Paint(p, QRect(QPoint(0, 0), size));
+        p.end();
+        SetPaintPicturesEnabled(true);
+        return image;
+    }
+};
+
+// The largest difference of one colour channel between two pictures, and where.
+int MaxDifference(const QImage& a, const QImage& b, QPoint* where) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max(
+                {std::abs(qRed(la[x]) - qRed(lb[x])), std::abs(qGreen(la[x]) - qGreen(lb[x])),
+                 std::abs(qBlue(la[x]) - qBlue(lb[x])), std::abs(qAlpha(la[x]) - qAlpha(lb[x]))});
+            if (d > worst) {
+                worst = d;
+                *where = QPoint(x, y);
+            }
+        }
+    }
+    return worst;
+}
+
+// Copies may differ from drawing by the rounding of blending in two steps.
+constexpr int kTolerance = 1;
+
+void ExpectSameAsDirect(Window& w, qreal ratio = 1, QPointF offset = QPointF()) {
+    w.Paint(true, ratio, offset);  // makes the pictures
+    const QImage cached = w.Paint(true, ratio, offset);
+    const QImage direct = w.Paint(false, ratio, offset);
+    ASSERT_EQ(cached.size(), direct.size());
+    QPoint where;
+    EXPECT_LE(MaxDifference(cached, direct, &where), kTolerance)
+        << "at " << where.x() << "," << where.y() << " ratio " << ratio << " offset " << offset.x()
+        << "," << offset.y();
+}
+
+class PaintCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::UseBuiltSkin(); }
+};
+
+TEST_F(PaintCacheTest, CopiesMatchDrawingAtEachRatioAndOffset) {
+    Window w;
+    ExpectSameAsDirect(w);
+    ExpectSameAsDirect(w, 2);
+    ExpectSameAsDirect(w, 1.5);
+    ExpectSameAsDirect(w, 1, QPointF(3, 2));
+    ExpectSameAsDirect(w, 1, QPointF(0.25, 0.5));  // text between device pixels
+}
+
+TEST_F(PaintCacheTest, ChangesShowOnTheNextPaint) {
+    struct Case {
+        const char* what;
+        std::function<void(Window&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"label text",
+         [](Window& w) { w.Find("label")->SetText(QStringLiteral("Unit 2 第2单元")); }},
+        {"label colour", [](Window& w) { w.Find("label")->SetTextColor(QColor(0xFF, 0, 0)); }},
+        {"label font", [](Window& w) { w.Find("label")->SetFont(5); }},
+        {"formatted text",
+         [](Window& w) { w.Find("formatted")->SetText(QStringLiteral("{c #0000ff}pear{/c} 梨")); }},
+        {"formatted colour",
+         [](Window& w) { w.Find("formatted")->SetTextColor(QColor(0, 0x80, 0)); }},
+        {"wrapped text",
+         [](Window& w) {
+             w.Find("wrapped")->SetText(
+                 QStringLiteral("Other words, also long enough to wrap twice or more."));
+         }},
+        {"elided text",
+         [](Window& w) { w.Find("long")->SetText(QStringLiteral("another long text here")); }},
+        {"edit text", [](Window& w) { w.Find("edit")->SetText(QStringLiteral("pear")); }},
+        {"button colour",
+         [](Window& w) { w.Find("button")->SetBkColor(QColor(0x6C, 0xC5, 0x51)); }},
+        {"button round", [](Window& w) { w.Find("button")->SetBorderRound(QSize(6, 6)); }},
+        {"button disabled", [](Window& w) { w.Find("button")->SetEnabled(false); }},
+        {"option selected", [](Window& w) { w.Find<COptionUI>("option")->Selected(true); }},
+        {"progress value", [](Window& w) { w.Find<CProgressUI>("progress")->SetValue(85); }},
+        {"picture",
+         [](Window& w) { w.Find("picture")->SetBkImage(QStringLiteral("radio_on.svg")); }},
+        {"picture gone", [](Window& w) { w.Find("picture")->SetBkImage(QString()); }},
+        {"bigger control", [](Window& w) { w.Find("label")->SetFixedWidth(160); }},
+        {"phonetic moved",
+         [](Window& w) { w.Find("phonetic")->SetPadding(QMargins(33, 3, 0, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        const QImage before = w.Paint(true);
+        w.Paint(true);
+        c.change(w);
+        w.pm.UpdateLayout(true);
+        const QImage after = w.Paint(true);
+        QPoint where;
+        EXPECT_GT(MaxDifference(before, after, &where), kTolerance) << "nothing changed";
+        ExpectSameAsDirect(w);
+    }
+}
+
+TEST_F(PaintCacheTest, AnotherSkinDrawsItsPicturesAnew) {
+    Window w;
+    const QImage packed = w.Paint(true);
+    test::TempFolder over;
+    // The same name now stands for a plain red square.
+    over.write(QStringLiteral("check_on.svg"),
+               "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+               "<rect width='20' height='20' fill='#ff0000'/></svg>");
+    SkinPackage::Instance().SetOverrideFolder(over.path());
+    const QImage overridden = w.Paint(true);
+    SkinPackage::Instance().SetOverrideFolder(QString());
+    const QRect r = w.Find("picture")->GetPos();
+    const QPoint centre = r.center();
+    EXPECT_NE(packed.pixelColor(centre), QColor(Qt::red));
+    EXPECT_EQ(overridden.pixelColor(centre), QColor(Qt::red));
+}
+
+}  // namespace
+}  // namespace vobi

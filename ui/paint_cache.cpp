@@ -1,0 +1,247 @@
+#include "ui/paint_cache.h"
+
+#include <QCoreApplication>
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace vobi {
+
+namespace {
+
+// Pictures larger than this are not worth keeping: drawing them directly is as quick.
+constexpr qint64 kMaxPicturePixels = 2048 * 2048;
+
+bool Near(qreal a, qreal b) {
+    return std::abs(a - b) < 1e-6;
+}
+
+// Draws `paint` into a new picture of `area` (device pixels, relative to `base`, the
+// device position of the whole pixel where the drawing is anchored). Logical points land in
+// the picture exactly where they land on the painter's device, less base and area.
+QPixmap MakePicture(const QPainter& target, qreal scale, QPointF base, const QRect& area,
+                    const std::function<void(QPainter&)>& paint) {
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(scale);
+    if (const QPaintDevice* device = target.device()) {
+        // Fonts sized in points come out the same size as on the device.
+        image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+    }
+    {
+        const QTransform& t = target.deviceTransform();
+        QPainter p(&image);
+        p.setRenderHints(target.renderHints());
+        p.setFont(target.font());
+        p.setPen(target.pen());
+        p.translate((t.dx() - base.x() - area.x()) / scale, (t.dy() - base.y() - area.y()) / scale);
+        paint(p);
+    }
+    return QPixmap::fromImage(std::move(image));
+}
+
+// Copies `pixmap` so that its top-left pixel lands on the device pixel `device`.
+void CopyPicture(QPainter& painter, const QPixmap& pixmap, QPointF device, qreal scale) {
+    const QTransform& t = painter.deviceTransform();
+    painter.drawPixmap(QPointF((device.x() - t.dx()) / scale, (device.y() - t.dy()) / scale),
+                       pixmap);
+}
+
+}  // namespace
+
+namespace {
+bool g_picturesEnabled = true;
+}  // namespace
+
+void SetPaintPicturesEnabled(bool on) {
+    g_picturesEnabled = on;
+}
+
+bool PaintPicturesEnabled() {
+    return g_picturesEnabled;
+}
+
+bool PicturePixelScale(const QPainter& painter, qreal* scale) {
+    if (!g_picturesEnabled || !painter.isActive() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return false;
+    }
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || !Near(t.m11(), t.m22())) {
+        return false;
+    }
+    *scale = t.m11();
+    return true;
+}
+
+bool TextCopiesExactly(const QString& text, const QFont& font) {
+    static QHash<QString, bool> fontsCopyExactly;  // by family and style of each font file
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    for (const QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        const QString id = raw.familyName() + u'|' + raw.styleName();
+        auto it = fontsCopyExactly.constFind(id);
+        if (it == fontsCopyExactly.constEnd()) {
+            const bool cff = !raw.fontTable("CFF ").isEmpty() || !raw.fontTable("CFF2").isEmpty();
+            it = fontsCopyExactly.insert(id, !cff);
+        }
+        if (!*it) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- CachedPicture
+
+void CachedPicture::Clear() {
+    pixmap_ = QPixmap();
+}
+
+void CachedPicture::Draw(QPainter& painter, const QRectF& bounds, size_t key,
+                         const std::function<void(QPainter&)>& paint) {
+    qreal scale = 0;
+    if (bounds.isEmpty() || !PicturePixelScale(painter, &scale)) {
+        paint(painter);
+        return;
+    }
+    const QTransform& t = painter.deviceTransform();
+    const QPointF anchor = t.map(bounds.topLeft());
+    const QPointF base(std::floor(anchor.x()), std::floor(anchor.y()));
+    const QPointF phase = anchor - base;
+    if (pixmap_.isNull() || key != key_ || !Near(scale, scale_) || bounds.size() != size_ ||
+        !Near(phase.x(), phase_.x()) || !Near(phase.y(), phase_.y())) {
+        const QRect area = t.mapRect(bounds).translated(-base).toAlignedRect();
+        if (qint64(area.width()) * area.height() > kMaxPicturePixels) {
+            Clear();
+            paint(painter);
+            return;
+        }
+        pixmap_ = MakePicture(painter, scale, base, area, paint);
+        key_ = key;
+        scale_ = scale;
+        size_ = bounds.size();
+        phase_ = phase;
+        offset_ = area.topLeft();
+    }
+    CopyPicture(painter, pixmap_, base + QPointF(offset_), scale);
+}
+
+// ---------------------------------------------------------------- round rectangles
+
+namespace {
+
+struct ShapeKey {
+    QSize box;
+    QRectF shape;  // relative to the box
+    qreal rx = 0;
+    qreal ry = 0;
+    QRgb fill = 0;
+    QRgb fill2 = 0;
+    bool gradient = false;
+    QRgb pen = 0;
+    qreal penWidth = 0;
+    qreal scale = 1;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+size_t qHash(const ShapeKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.box.width(), k.box.height(), k.shape.x(), k.shape.y(),
+                      k.shape.width(), k.shape.height(), k.rx, k.ry, k.fill, k.fill2, k.gradient,
+                      k.pen, k.penWidth, k.scale);
+}
+
+QHash<ShapeKey, QPixmap>& ShapePictures() {
+    static QHash<ShapeKey, QPixmap>* pictures = [] {
+        auto* p = new QHash<ShapeKey, QPixmap>;
+        // Pixmaps go before the application does.
+        qAddPostRoutine([] { ShapePictures().clear(); });
+        return p;
+    }();
+    return *pictures;
+}
+
+void PaintRoundRect(QPainter& p, const QRect& box, const QRectF& shape, qreal rx, qreal ry,
+                    const QColor& fill, const QColor& fill2, const QColor& penColor,
+                    qreal penWidth) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (penColor.isValid() && penWidth > 0) {
+        QPen pen(penColor, penWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+    if (!fill.isValid()) {
+        p.setBrush(Qt::NoBrush);
+    } else if (fill2.isValid()) {
+        QLinearGradient g(box.topLeft(), box.bottomLeft());
+        g.setColorAt(0, fill);
+        g.setColorAt(1, fill2);
+        p.setBrush(g);
+    } else {
+        p.setBrush(fill);
+    }
+    p.drawRoundedRect(shape, rx, ry);
+    p.restore();
+}
+
+}  // namespace
+
+void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shape, qreal rx,
+                         qreal ry, const QColor& fill, const QColor& fill2, const QColor& penColor,
+                         qreal penWidth) {
+    auto paint = [&](QPainter& p) {
+        PaintRoundRect(p, box, shape, rx, ry, fill, fill2, penColor, penWidth);
+    };
+    qreal scale = 0;
+    if (box.isEmpty() || !PicturePixelScale(painter, &scale)) {
+        paint(painter);
+        return;
+    }
+    const QTransform& t = painter.deviceTransform();
+    const QPointF anchor = t.map(QPointF(box.topLeft()));
+    const QPointF base(std::floor(anchor.x()), std::floor(anchor.y()));
+    const QRect area = t.mapRect(QRectF(box)).translated(-base).toAlignedRect();
+    if (!Near(anchor.x(), base.x()) || !Near(anchor.y(), base.y()) ||
+        qint64(area.width()) * area.height() > kMaxPicturePixels) {
+        paint(painter);  // between device pixels, or large: drawn as it is
+        return;
+    }
+    ShapeKey key;
+    key.box = box.size();
+    key.shape = shape.translated(-QPointF(box.topLeft()));
+    key.rx = rx;
+    key.ry = ry;
+    key.fill = fill.isValid() ? fill.rgba() : 0;
+    key.gradient = fill.isValid() && fill2.isValid();
+    key.fill2 = key.gradient ? fill2.rgba() : 0;
+    const bool outlined = penColor.isValid() && penWidth > 0;
+    key.pen = outlined ? penColor.rgba() : 0;
+    key.penWidth = outlined ? penWidth : 0;
+    key.scale = scale;
+    QHash<ShapeKey, QPixmap>& pictures = ShapePictures();
+    auto it = pictures.constFind(key);
+    if (it == pictures.constEnd()) {
+        if (pictures.size() >= 512) {
+            pictures.clear();  // sizes come and go while windows are resized
+        }
+        it = pictures.insert(key, MakePicture(painter, scale, base, area, paint));
+    }
+    CopyPicture(painter, *it, base + QPointF(area.topLeft()), scale);
+}
+
+}  // namespace vobi

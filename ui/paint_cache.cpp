@@ -16,8 +16,10 @@ namespace vobi {
 
 namespace {
 
-// Pictures larger than this are not worth keeping: drawing them directly is as quick.
-constexpr qint64 kMaxPicturePixels = 2048 * 2048;
+// Pictures larger than this are drawn directly: keeping them costs too much memory.
+constexpr qint64 kMaxPicturePixels = 1024 * 1024;
+// The shared round rectangles start over when they hold more pixels than this (32 MB).
+constexpr qint64 kMaxShapePixels = 8 * 1024 * 1024;
 
 bool Near(qreal a, qreal b) {
     return std::abs(a - b) < 1e-6;
@@ -163,14 +165,23 @@ size_t qHash(const ShapeKey& k, size_t seed = 0) {
                       k.pen, k.penWidth, k.scale);
 }
 
-QHash<ShapeKey, QPixmap>& ShapePictures() {
-    static QHash<ShapeKey, QPixmap>* pictures = [] {
-        auto* p = new QHash<ShapeKey, QPixmap>;
+struct ShapePictures {
+    QHash<ShapeKey, QPixmap> pictures;
+    qint64 pixels = 0;
+    void Clear() {
+        pictures.clear();
+        pixels = 0;
+    }
+};
+
+ShapePictures& SharedShapes() {
+    static ShapePictures* shapes = [] {
+        auto* s = new ShapePictures;
         // Pixmaps go before the application does.
-        qAddPostRoutine([] { ShapePictures().clear(); });
-        return p;
+        qAddPostRoutine([] { SharedShapes().Clear(); });
+        return s;
     }();
-    return *pictures;
+    return *shapes;
 }
 
 void PaintRoundRect(QPainter& p, const QRect& box, const QRectF& shape, qreal rx, qreal ry,
@@ -233,13 +244,15 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
     key.pen = outlined ? penColor.rgba() : 0;
     key.penWidth = outlined ? penWidth : 0;
     key.scale = scale;
-    QHash<ShapeKey, QPixmap>& pictures = ShapePictures();
-    auto it = pictures.constFind(key);
-    if (it == pictures.constEnd()) {
-        if (pictures.size() >= 512) {
-            pictures.clear();  // sizes come and go while windows are resized
+    ShapePictures& shapes = SharedShapes();
+    auto it = shapes.pictures.constFind(key);
+    if (it == shapes.pictures.constEnd()) {
+        const qint64 pixels = qint64(area.width()) * area.height();
+        if (shapes.pixels + pixels > kMaxShapePixels) {
+            shapes.Clear();  // sizes come and go while windows are resized
         }
-        it = pictures.insert(key, MakePicture(painter, scale, base, area, paint));
+        shapes.pixels += pixels;
+        it = shapes.pictures.insert(key, MakePicture(painter, scale, base, area, paint));
     }
     CopyPicture(painter, *it, base + QPointF(area.topLeft()), scale);
 }

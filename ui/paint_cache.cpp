@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -72,7 +73,9 @@ bool PaintPicturesEnabled() {
 }
 
 bool PicturePixelScale(const QPainter& painter, qreal* scale) {
+    // Only raster devices: printers and recordings keep text and shapes as outlines.
     if (!g_picturesEnabled || !painter.isActive() ||
+        painter.paintEngine()->type() != QPaintEngine::Raster ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         return false;
     }

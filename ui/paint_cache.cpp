@@ -99,7 +99,10 @@ bool TextCopiesExactly(const QString& text, const QFont& font) {
         const QString id = raw.familyName() + u'|' + raw.styleName();
         auto it = fontsCopyExactly.constFind(id);
         if (it == fontsCopyExactly.constEnd()) {
-            const bool cff = !raw.fontTable("CFF ").isEmpty() || !raw.fontTable("CFF2").isEmpty();
+            // The "maxp" version tells the outline format (0.5: CFF, 1.0: TrueType) without
+            // reading the outlines: a CJK face's CFF table alone is many megabytes.
+            const QByteArray maxp = raw.fontTable("maxp");
+            const bool cff = maxp.startsWith(QByteArray::fromRawData("\x00\x00\x50\x00", 4));
             it = fontsCopyExactly.insert(id, !cff);
         }
         if (!*it) {

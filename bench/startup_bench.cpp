@@ -2,7 +2,9 @@
 // process start to the login window shown, the visitor click to the main window shown,
 // the same start measure for a minimal Qt window made by this benchmark, the resident
 // memory with the main window shown, and a tab switch with a full repaint.
-// Prints "name: value" lines. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// Prints "name: value" lines: first offscreen (unless QT_QPA_PLATFORM says otherwise), then
+// the same figures prefixed "xvfb_" on a private virtual X display (left out, with a note on
+// stderr, when Xvfb is not installed).
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QLocalSocket>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -63,8 +66,9 @@ QString ProgramPath(const QString& name) {
     return QCoreApplication::applicationDirPath() + u'/' + name;
 }
 
-double BaselineStartMs() {
+double BaselineStartMs(const QProcessEnvironment& env) {
     QProcess child;
+    child.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
     child.start(QCoreApplication::applicationFilePath(), {"--baseline-window"});
@@ -76,8 +80,8 @@ double BaselineStartMs() {
 
 class Program {
 public:
-    Program(const QString& appDir, const QString& dataDir, const QString& socket) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    Program(QProcessEnvironment env, const QString& appDir, const QString& dataDir,
+            const QString& socket) {
         env.insert("VOBI_AUTOMATION", socket);
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -129,37 +133,22 @@ double ResidentMiB(qint64 pid) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc > 1 && QByteArray(argv[1]) == "--baseline-window") {
-        return RunBaselineWindow(argc, argv);
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    QProcess generator;
-    generator.start(ProgramPath("vobi-content"), {"--out", root.path(), "--no-media"});
-    generator.waitForFinished(120000);
-    if (generator.exitCode() != 0) {
-        std::fprintf(stderr, "startup_bench: vobi-content failed\n");
-        return 1;
-    }
-    const QString appDir = root.filePath("app");
+// Ten starts of the program next to ten of the minimal window, on the platform that `env`
+// names; prints the figures with `prefix` before each name.
+bool Measure(const QProcessEnvironment& env, const QTemporaryDir& root, const QString& appDir,
+             const QString& prefix) {
     constexpr int kRuns = 10;
-
     std::vector<double> baseline, login, visitor, rss, tabs;
     for (int run = 0; run < kRuns; ++run) {
-        baseline.push_back(BaselineStartMs());
-        const QString data = root.filePath(QStringLiteral("data%1").arg(run));
-        Program program(appDir, data, root.filePath(QStringLiteral("s%1").arg(run)));
+        baseline.push_back(BaselineStartMs(env));
+        const QString data = root.filePath(QStringLiteral("%1data%2").arg(prefix).arg(run));
+        Program program(env, appDir, data,
+                        root.filePath(QStringLiteral("%1s%2").arg(prefix).arg(run)));
         if (!program.Request(R"({"cmd":"wait","window":"VobiWnd","timeout_ms":30000})")
                  .value("ok")
                  .toBool()) {
             std::fprintf(stderr, "startup_bench: no login window\n");
-            return 1;
+            return false;
         }
         login.push_back(program.ElapsedMs());
         QElapsedTimer click;
@@ -183,11 +172,102 @@ int main(int argc, char** argv) {
     }
     const double base = Median(baseline);
     const double start = Median(login);
-    std::printf("qt_baseline_start_ms: %.1f\n", base);
-    std::printf("login_window_start_ms: %.1f\n", start);
-    std::printf("start_ratio: %.2f\n", base > 0 ? start / base : 0.0);
-    std::printf("visitor_to_main_ms: %.1f\n", Median(visitor));
-    std::printf("rss_main_mib: %.1f\n", Median(rss));
-    std::printf("tab_switch_median_ms: %.2f\n", Median(tabs));
-    return 0;
+    const QByteArray p = prefix.toUtf8();
+    std::printf("%sqt_baseline_start_ms: %.1f\n", p.constData(), base);
+    std::printf("%slogin_window_start_ms: %.1f\n", p.constData(), start);
+    std::printf("%sstart_ratio: %.2f\n", p.constData(), base > 0 ? start / base : 0.0);
+    std::printf("%svisitor_to_main_ms: %.1f\n", p.constData(), Median(visitor));
+    std::printf("%srss_main_mib: %.1f\n", p.constData(), Median(rss));
+    std::printf("%stab_switch_median_ms: %.2f\n", p.constData(), Median(tabs));
+    std::fflush(stdout);
+    return true;
+}
+
+// A private virtual X display for the runs under X11.
+class VirtualDisplay {
+public:
+    ~VirtualDisplay() {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(3000)) {
+                server_.kill();
+                server_.waitForFinished(3000);
+            }
+        }
+    }
+
+    bool Start() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty()) {
+            return false;
+        }
+        // A display number that no other server holds.
+        for (int number = 90 + static_cast<int>(QCoreApplication::applicationPid() % 100);
+             number < 400; ++number) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+                QFile::exists(socket)) {
+                continue;
+            }
+            name_ = QStringLiteral(":%1").arg(number);
+            server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            server_.start(program, {name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+            if (!server_.waitForStarted(5000)) {
+                return false;
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 10000 && server_.state() == QProcess::Running) {
+                if (QFile::exists(socket)) {
+                    return true;
+                }
+                QThread::msleep(20);
+            }
+            // Lost a race for the number: try the next one.
+            server_.kill();
+            server_.waitForFinished(3000);
+        }
+        return false;
+    }
+
+    QString Name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--baseline-window") {
+        return RunBaselineWindow(argc, argv);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    QProcess generator;
+    generator.start(ProgramPath("vobi-content"), {"--out", root.path(), "--no-media"});
+    generator.waitForFinished(120000);
+    if (generator.exitCode() != 0) {
+        std::fprintf(stderr, "startup_bench: vobi-content failed\n");
+        return 1;
+    }
+    const QString appDir = root.filePath("app");
+
+    if (!Measure(QProcessEnvironment::systemEnvironment(), root, appDir, QString())) {
+        return 1;
+    }
+
+    VirtualDisplay display;
+    if (!display.Start()) {
+        std::fprintf(stderr, "startup_bench: no Xvfb display; the xvfb_ figures are left out\n");
+        return 0;
+    }
+    QProcessEnvironment x11 = QProcessEnvironment::systemEnvironment();
+    x11.insert("QT_QPA_PLATFORM", "xcb");
+    x11.insert("DISPLAY", display.Name());
+    return Measure(x11, root, appDir, QStringLiteral("xvfb_")) ? 0 : 1;
 }

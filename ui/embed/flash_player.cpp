@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "ui/embed/web_view_module.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -9,11 +10,6 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace vobi {
 namespace {
@@ -68,18 +64,6 @@ window.vobiPlayer = {
 </script></head><body><div id="stage"></div></body></html>
 )HTML";
 
-// The player's page; its console goes to the trace.
-class PlayerPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
-                                  const QString&) override {
-        DebugTrace(QStringLiteral("movie player: %s (line %d)"), message.left(300), line);
-    }
-};
-
 QString ColorText(uint32_t argb) {
     return QStringLiteral("#%1").arg(argb & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
 }
@@ -87,10 +71,13 @@ QString ColorText(uint32_t argb) {
 }  // namespace
 
 QString MoviePlayerFolder() {
-    // Next to the program; test programs live in a sibling folder of the build's bin/.
+    // Next to the program (the build), in its module folder (installed); test programs live
+    // in a sibling folder of the build's bin/.
     const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {programFolder + QStringLiteral("/ruffle"),
-                                     programFolder + QStringLiteral("/../bin/ruffle")}) {
+    for (const QString& candidate :
+         {programFolder + QStringLiteral("/ruffle"),
+          programFolder + QStringLiteral("/../bin/ruffle"),
+          programFolder + QStringLiteral("/" VOBI_MODULE_FOLDER "/ruffle")}) {
         if (QFileInfo::exists(candidate + u'/' + QLatin1String(kPlayerScript))) {
             return QFileInfo(candidate).canonicalFilePath();
         }
@@ -108,54 +95,59 @@ FlashPlayerControl::FlashPlayerControl(QWidget* parent) : QWidget(parent) {
 }
 
 FlashPlayerControl::~FlashPlayerControl() {
-    if (view_) {
-        view_->setPage(nullptr);
-    }
-    delete page_;
+    delete web_;
+}
+
+QWebEngineView* FlashPlayerControl::View() const {
+    return web_ ? web_->View() : nullptr;
 }
 
 bool FlashPlayerControl::IsAvailable() const {
-    return MoviePlayerInstalled();
+    return MoviePlayerInstalled() && WebViewModuleInstalled();
 }
 
 bool FlashPlayerControl::EnsureView() {
-    if (view_) {
+    if (web_) {
         return true;
     }
     if (!MoviePlayerInstalled()) {
         DebugTrace(QStringLiteral("movie player files missing in %s"), MoviePlayerFolder());
         return false;
     }
-    view_ = new QWebEngineView(this);
-    page_ = new PlayerPage(QWebEngineProfile::defaultProfile(), this);
-    page_->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    connect(page_, &QWebEnginePage::fullScreenRequested, this,
-            [this](QWebEngineFullScreenRequest request) {
-                if (allowFullScreen_ || !request.toggleOn()) {
-                    request.accept();
-                } else {
-                    request.reject();
-                }
-            });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        pageReady_ = ok;
-        if (ok) {
+    WebViewModule* module = LoadWebViewModule();
+    if (!module) {
+        return false;
+    }
+    WebViewEvents events;
+    events.fullScreenRequested = [this](bool enter) { return allowFullScreen_ || !enter; };
+    events.loadEnded = [this](const QUrl&, WebLoadStatus status, bool) {
+        pageReady_ = status == WebLoadStatus::Succeeded;
+        if (pageReady_) {
             Apply();
         } else {
             emit movieLoaded(false);
         }
-    });
-    view_->setPage(page_);
-    layout()->addWidget(view_);
+    };
+    // The player's console goes to the trace.
+    events.consoleMessage = [](const QString& message, int line) {
+        DebugTrace(QStringLiteral("movie player: %s (line %d)"), message.left(300), line);
+    };
+    WebViewSettings settings;
+    settings.fullScreenSupport = true;
+    settings.localContentCanAccessFileUrls = true;
+    settings.playbackWithoutGesture = true;
+    web_ = module->CreateView(this, settings, std::move(events));
+    if (!web_) {
+        return false;
+    }
+    layout()->addWidget(web_->Widget());
     const QUrl base = QUrl::fromLocalFile(MoviePlayerFolder() + QStringLiteral("/player.html"));
-    page_->setHtml(QString::fromUtf8(kPlayerPage), base);
+    web_->SetHtml(QString::fromUtf8(kPlayerPage), base);
     return true;
 }
 
 void FlashPlayerControl::Apply() {
-    if (!page_ || !pageReady_) {
+    if (!web_ || !pageReady_) {
         return;  // applied once the hosting page has loaded
     }
     QJsonObject options{
@@ -165,13 +157,13 @@ void FlashPlayerControl::Apply() {
     const QString call =
         QStringLiteral("window.vobiPlayer.load(%1)")
             .arg(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)));
-    page_->runJavaScript(call,
-                         [this](const QVariant& result) { emit movieLoaded(result.toBool()); });
+    web_->RunScript(call, ScriptWorld::Main,
+                    [this](const QVariant& result) { emit movieLoaded(result.toBool()); });
 }
 
 void FlashPlayerControl::SetMovie(const QString& path) {
     movie_ = path;
-    if (path.isEmpty() && !view_) {
+    if (path.isEmpty() && !web_) {
         return;
     }
     if (EnsureView()) {
@@ -188,8 +180,8 @@ void FlashPlayerControl::SetBackgroundColor(uint32_t argb) {
 }
 
 void FlashPlayerControl::Stop() {
-    if (page_ && pageReady_) {
-        page_->runJavaScript(QStringLiteral("window.vobiPlayer.stop()"));
+    if (web_ && pageReady_) {
+        web_->RunScript(QStringLiteral("window.vobiPlayer.stop()"), ScriptWorld::Main);
     }
 }
 

@@ -7,9 +7,10 @@
 #include <cstdint>
 
 class QWebEngineView;
-class QWebEnginePage;
 
 namespace vobi {
+
+class EmbeddedWebView;
 
 // The folder of the installed movie player files (the player's JavaScript and WebAssembly):
 // "ruffle" next to the executable, else "ruffle" in the application folder.
@@ -18,8 +19,9 @@ QString MoviePlayerFolder();
 bool MoviePlayerInstalled();
 
 // Plays SWF movies (lessons, the game) in an embedded web view that runs the movie player.
-// The view is created with the first movie. When the player files are missing or the
-// engine cannot start, the control stays empty and every call is skipped.
+// The view (and with it the web engine) is created with the first movie. When the player
+// files or the web view module are missing, or the engine cannot start, the control stays
+// empty and every call is skipped.
 class FlashPlayerControl : public QWidget {
     Q_OBJECT
 
@@ -42,7 +44,8 @@ public:
     void LoadEmptyMovie();
 
     bool IsAvailable() const;
-    QWebEngineView* View() const { return view_; }
+    // The engine's view, or nullptr before the first movie.
+    QWebEngineView* View() const;
 
 signals:
     // The movie was handed to the player (true) or could not be loaded (false).
@@ -52,8 +55,7 @@ private:
     bool EnsureView();
     void Apply();
 
-    QWebEngineView* view_ = nullptr;  // child widget, created lazily
-    QWebEnginePage* page_ = nullptr;
+    EmbeddedWebView* web_ = nullptr;  // its widget is a child, created lazily
     bool pageReady_ = false;
     QString movie_;
     bool loop_ = false;

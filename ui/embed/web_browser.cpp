@@ -1,20 +1,14 @@
 #include "ui/embed/web_browser.h"
 
 #include "platform/trace.h"
+#include "ui/embed/web_view_module.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 
 namespace vobi {
 namespace {
@@ -64,63 +58,6 @@ QString ClickScript(const QString& token, const QList<ClickCancelRule>& rules) {
 
 }  // namespace
 
-// The page: navigation decisions, silent script dialogs and the click channel.
-class BrowserPage : public QWebEnginePage {
-public:
-    BrowserPage(WebBrowserControl* owner, QWebEngineProfile* profile)
-        : QWebEnginePage(profile, owner), owner_(owner) {}
-
-    WebEventHandler* handler = nullptr;
-    bool silent = false;
-    QString token;
-    QSet<QUrl> cancelled;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (handler && handler->BeforeNavigate(url, isMainFrame)) {
-            if (isMainFrame) {
-                cancelled.insert(url);
-            }
-            return false;
-        }
-        return true;
-    }
-
-    void javaScriptAlert(const QUrl& origin, const QString& text) override {
-        if (!silent) {
-            QWebEnginePage::javaScriptAlert(origin, text);
-        }
-    }
-    bool javaScriptConfirm(const QUrl& origin, const QString& text) override {
-        return silent ? false : QWebEnginePage::javaScriptConfirm(origin, text);
-    }
-    bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& value,
-                          QString* result) override {
-        return silent ? false : QWebEnginePage::javaScriptPrompt(origin, text, value, result);
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                  const QString&) override {
-        if (token.isEmpty() || !message.startsWith(token)) {
-            return;
-        }
-        const QJsonObject event =
-            QJsonDocument::fromJson(message.mid(token.size()).toUtf8()).object();
-        QList<ClickedElement> path;
-        for (const QJsonValue& item : event.value("path").toArray()) {
-            const QJsonObject e = item.toObject();
-            path.append(
-                {e.value("tag").toString(), e.value("id").toString(), e.value("name").toString()});
-        }
-        if (handler) {
-            handler->Clicked(path, event.value("cancelled").toBool());
-        }
-    }
-
-private:
-    WebBrowserControl* owner_;
-};
-
 WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -129,67 +66,89 @@ WebBrowserControl::WebBrowserControl(QWidget* parent) : QWidget(parent) {
 }
 
 WebBrowserControl::~WebBrowserControl() {
-    // The page goes before the view and the profile it uses.
-    if (view_) {
-        view_->setPage(nullptr);
-    }
-    delete page_;
+    delete web_;
+}
+
+QWebEngineView* WebBrowserControl::View() const {
+    return web_ ? web_->View() : nullptr;
 }
 
 bool WebBrowserControl::EnsureView() {
-    if (view_) {
+    if (web_) {
         return true;
     }
-    view_ = new QWebEngineView(this);
-    page_ = new BrowserPage(this, QWebEngineProfile::defaultProfile());
-    page_->handler = handler_;
-    page_->silent = silent_;
-    page_->token = token_;
-    view_->setPage(page_);
-    layout()->addWidget(view_);
+    WebViewModule* module = LoadWebViewModule();
+    if (!module) {
+        return false;
+    }
+    WebViewEvents events;
+    events.acceptNavigation = [this](const QUrl& url, bool mainFrame) {
+        return AcceptNavigation(url, mainFrame);
+    };
+    events.loadEnded = [this](const QUrl& url, WebLoadStatus status, bool httpError) {
+        LoadEnded(url, status, httpError);
+    };
+    events.consoleMessage = [this](const QString& message, int) { ConsoleMessage(message); };
+    web_ = module->CreateView(this, WebViewSettings{}, std::move(events));
+    if (!web_) {
+        return false;
+    }
+    web_->SetSilent(silent_);
+    layout()->addWidget(web_->Widget());
     InstallClickRules();
-    connect(
-        page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-                return;
-            }
-            const QUrl url = info.url();
-            const bool wasCancelled = page_->cancelled.remove(url);
-            const bool httpError =
-                info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain &&
-                info.errorCode() >= 400;
-            const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-            if (handler_ && !wasCancelled) {
-                if (ok && !httpError) {
-                    handler_->DocumentComplete(url, true);
-                } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || httpError) {
-                    handler_->NavigateError(url, true);
-                }
-            }
-            emit loadFinished(ok && !httpError);
-        });
     return true;
 }
 
-void WebBrowserControl::InstallClickRules() {
-    if (!page_) {
+bool WebBrowserControl::AcceptNavigation(const QUrl& url, bool mainFrame) {
+    if (handler_ && handler_->BeforeNavigate(url, mainFrame)) {
+        if (mainFrame) {
+            cancelled_.insert(url);
+        }
+        return false;
+    }
+    return true;
+}
+
+void WebBrowserControl::LoadEnded(const QUrl& url, WebLoadStatus status, bool httpError) {
+    // A refused navigation still ends as a failed load; it was already answered.
+    const bool wasCancelled = cancelled_.remove(url);
+    const bool ok = status == WebLoadStatus::Succeeded;
+    if (handler_ && !wasCancelled) {
+        if (ok && !httpError) {
+            handler_->DocumentComplete(url, true);
+        } else if (status == WebLoadStatus::Failed || httpError) {
+            handler_->NavigateError(url, true);
+        }
+    }
+    emit loadFinished(ok && !httpError);
+}
+
+// Click reports come through the console, marked with this control's token.
+void WebBrowserControl::ConsoleMessage(const QString& message) {
+    if (token_.isEmpty() || !message.startsWith(token_)) {
         return;
     }
-    QWebEngineScriptCollection& scripts = page_->scripts();
-    for (const QWebEngineScript& old : scripts.find(QLatin1String(kClickScriptName))) {
-        scripts.remove(old);
+    const QJsonObject event = QJsonDocument::fromJson(message.mid(token_.size()).toUtf8()).object();
+    QList<ClickedElement> path;
+    for (const QJsonValue& item : event.value("path").toArray()) {
+        const QJsonObject e = item.toObject();
+        path.append(
+            {e.value("tag").toString(), e.value("id").toString(), e.value("name").toString()});
     }
-    QWebEngineScript script;
-    script.setName(QLatin1String(kClickScriptName));
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(ClickScript(token_, rules_));
-    scripts.insert(script);
+    if (handler_) {
+        handler_->Clicked(path, event.value("cancelled").toBool());
+    }
+}
+
+void WebBrowserControl::InstallClickRules() {
+    if (!web_) {
+        return;
+    }
+    web_->SetDocumentScript(QLatin1String(kClickScriptName), ClickScript(token_, rules_));
     // The document already shown takes the new rules at once.
-    page_->runJavaScript(QStringLiteral("if (window.__vobiClickHooked) window.__vobiRules = %1;")
-                             .arg(RulesJson(rules_)),
-                         QWebEngineScript::ApplicationWorld);
+    web_->RunScript(QStringLiteral("if (window.__vobiClickHooked) window.__vobiRules = %1;")
+                        .arg(RulesJson(rules_)),
+                    ScriptWorld::Application);
 }
 
 void WebBrowserControl::Navigate(const QString& address) {
@@ -200,31 +159,28 @@ void WebBrowserControl::Navigate(const QString& address) {
     if (QFileInfo(address).isAbsolute()) {
         url = QUrl::fromLocalFile(address);
     }
-    view_->load(url);
+    web_->Load(url);
 }
 
 QString WebBrowserControl::LocationUrl() const {
-    return view_ ? view_->url().toString() : QString();
+    return web_ ? web_->Url().toString() : QString();
 }
 
 void WebBrowserControl::Refresh() {
-    if (view_) {
-        view_->reload();
+    if (web_) {
+        web_->Reload();
     }
 }
 
 void WebBrowserControl::SetSilent(bool silent) {
     silent_ = silent;
-    if (page_) {
-        page_->silent = silent;
+    if (web_) {
+        web_->SetSilent(silent);
     }
 }
 
 void WebBrowserControl::SetEventHandler(WebEventHandler* handler) {
     handler_ = handler;
-    if (page_) {
-        page_->handler = handler;
-    }
 }
 
 void WebBrowserControl::SetClickCancelRules(const QList<ClickCancelRule>& rules) {
@@ -254,23 +210,21 @@ QString WebBrowserControl::ScriptCall(const QString& name, const QStringList& ar
 
 void WebBrowserControl::CallScript(const QString& name, const QStringList& arguments,
                                    std::function<void(bool, const QString&)> done) {
-    if (!page_) {
+    if (!web_) {
         if (done) {
             done(false, QString());
         }
         return;
     }
-    page_->runJavaScript(ScriptCall(name, arguments), QWebEngineScript::MainWorld,
-                         [done](const QVariant& value) {
-                             const QVariantMap reply = value.toMap();
-                             if (reply.value("thrown").toBool()) {
-                                 AppendLog(QStringLiteral("Type=%d File=%s Line=%d"), 5,
-                                           "web_browser.cpp", __LINE__);
-                             }
-                             if (done) {
-                                 done(reply.value("ok").toBool(), reply.value("result").toString());
-                             }
-                         });
+    web_->RunScript(ScriptCall(name, arguments), ScriptWorld::Main, [done](const QVariant& value) {
+        const QVariantMap reply = value.toMap();
+        if (reply.value("thrown").toBool()) {
+            AppendLog(QStringLiteral("Type=%d File=%s Line=%d"), 5, "web_browser.cpp", __LINE__);
+        }
+        if (done) {
+            done(reply.value("ok").toBool(), reply.value("result").toString());
+        }
+    });
 }
 
 }  // namespace vobi

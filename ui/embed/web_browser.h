@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -12,7 +12,8 @@ class QWebEngineView;
 
 namespace vobi {
 
-class BrowserPage;
+class EmbeddedWebView;
+enum class WebLoadStatus;
 
 // One element of a click's path, from the clicked element up to the document.
 struct ClickedElement {
@@ -41,8 +42,8 @@ public:
 };
 
 // The embedded web browser: a native web view created the first time a page is shown, so
-// start-up does not pay for the engine. Until then, and when the engine cannot start, the
-// control is empty and every call is skipped.
+// start-up does not pay for the engine. Until then, and when the web view module is missing
+// or the engine cannot start, the control is empty and every call is skipped.
 class WebBrowserControl : public QWidget {
     Q_OBJECT
 
@@ -66,7 +67,7 @@ public:
                     std::function<void(bool ok, const QString& result)> done = {});
 
     // The engine's view, or nullptr before the first navigation.
-    QWebEngineView* View() const { return view_; }
+    QWebEngineView* View() const;
 
     // The script run for CallScript (exposed for tests of the quoting).
     static QString ScriptCall(const QString& name, const QStringList& arguments);
@@ -77,9 +78,12 @@ signals:
 private:
     bool EnsureView();
     void InstallClickRules();
+    bool AcceptNavigation(const QUrl& url, bool mainFrame);
+    void LoadEnded(const QUrl& url, WebLoadStatus status, bool httpError);
+    void ConsoleMessage(const QString& message);
 
-    QWebEngineView* view_ = nullptr;  // child widget, created lazily
-    BrowserPage* page_ = nullptr;
+    EmbeddedWebView* web_ = nullptr;  // its widget is a child, created lazily
+    QSet<QUrl> cancelled_;            // refused top-level navigations not yet reported ended
     WebEventHandler* handler_ = nullptr;
     QList<ClickCancelRule> rules_;
     bool silent_ = false;

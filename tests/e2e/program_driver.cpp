@@ -37,7 +37,8 @@ QString SampleContent() {
         folder = new TempFolder;  // lives as long as the test process
         QProcess generator;
         generator.setProcessChannelMode(QProcess::MergedChannels);
-        generator.start(BuiltProgram(QStringLiteral("vobi-content")), {"--out", folder->path(), "--no-media"});
+        generator.start(BuiltProgram(QStringLiteral("vobi-content")),
+                        {"--out", folder->path(), "--no-media"});
         generator.waitForFinished(120000);
         EXPECT_EQ(generator.exitCode(), 0) << generator.readAll().toStdString();
     }
@@ -45,7 +46,7 @@ QString SampleContent() {
 }
 
 ProgramDriver::ProgramDriver(const TempFolder& root, QStringList extraArguments,
-                             const QString& dataDir)
+                             const QString& dataDir, const QString& program)
     : dataDir_(dataDir.isEmpty() ? root.file(QStringLiteral("data")) : dataDir) {
     static int counter = 0;
     const QString socketPath = root.file(QStringLiteral("auto-%1.sock").arg(++counter));
@@ -55,7 +56,7 @@ ProgramDriver::ProgramDriver(const TempFolder& root, QStringList extraArguments,
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(
-        BuiltProgram(QStringLiteral("vobi")),
+        program.isEmpty() ? BuiltProgram(QStringLiteral("vobi")) : program,
         QStringList{"--app-dir", SampleContent() + QStringLiteral("/app"), "--data-dir", dataDir_} +
             extraArguments);
     connected_ = PumpUntil(

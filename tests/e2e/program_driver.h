@@ -25,9 +25,10 @@ QString SampleContent();
 
 class ProgramDriver {
 public:
-    // Starts `vobi` with its own data folder below `root`; extra arguments are appended.
+    // Starts `vobi` (the build's, unless `program` names another copy) with its own data folder
+    // below `root`; extra arguments are appended.
     explicit ProgramDriver(const TempFolder& root, QStringList extraArguments = {},
-                           const QString& dataDir = {});
+                           const QString& dataDir = {}, const QString& program = {});
     ~ProgramDriver();
 
     bool Started() const { return connected_; }

@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+
+// Qt GUI's shared context: QGuiApplication makes it at start when Qt::AA_ShareOpenGLContexts is
+// set, and the web engine draws through it. Exported by Qt GUI, declared in no public header.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace vobi {
 namespace {
@@ -19,6 +24,22 @@ struct LoadedModule {
 LoadedModule& Loaded() {
     static LoadedModule loaded;
     return loaded;
+}
+
+// The context that Qt::AA_ShareOpenGLContexts makes at start, made now. On X11 a context loads
+// the OpenGL driver (tens of megabytes and milliseconds), so the program leaves it to the first
+// page or movie instead of setting the attribute before QApplication exists.
+void EnsureSharedGraphicsContext() {
+    if (QOpenGLContext::globalShareContext()) {
+        return;
+    }
+    auto* context = new QOpenGLContext(qApp);
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        DebugTrace(QStringLiteral("no OpenGL context: web pages are drawn without it"));
+    }
+    qt_gl_set_global_share_context(context);
+    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
 }
 
 }  // namespace
@@ -52,6 +73,7 @@ WebViewModule* LoadWebViewModule() {
                    kModuleFile);
         return nullptr;
     }
+    EnsureSharedGraphicsContext();
     // The loader stays alive and never unloads: views made by the module live until exit.
     auto* loader = new QPluginLoader(path, qApp);
     QObject* instance = loader->instance();

@@ -1,0 +1,85 @@
+// The web engine is a module that the real program loads with its first page or movie.
+#include "platform/registry.h"
+#include "tests/e2e/program_driver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace vobi {
+namespace {
+
+// An empty movie: header, a zero frame rectangle, 24 frames a second, one frame, End.
+const QByteArray kEmptySwf("FWS\x0A\x0F\x00\x00\x00\x00\x00\x18\x01\x00\x00\x00", 15);
+
+bool Mapped(qint64 pid, const QByteArray& library) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+bool WaitMapped(qint64 pid, const QByteArray& library) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!Mapped(pid, library)) {
+        if (timer.elapsed() > 20000) {
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class WebEngineModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegistryStore registry(root_.file("data/config/registry.ini"));
+        registry.WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
+                             "%AppData%\\LantorVobi");
+        // Leaving the game page loads the empty movie into the game's player.
+        root_.write("data/empty.swf", kEmptySwf);
+    }
+    void LeaveTheGamePage(test::ProgramDriver& vobi) {
+        ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabGame"));
+        ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabHome"));
+    }
+    test::TempFolder root_;
+};
+
+TEST_F(WebEngineModule, StaysOutOfTheProgramUntilTheFirstMovie) {
+    test::ProgramDriver vobi(root_);
+    ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.EnterAsVisitor());
+    const qint64 pid = vobi.Process().processId();
+    EXPECT_FALSE(Mapped(pid, "libQt6WebEngineCore"));
+    EXPECT_FALSE(Mapped(pid, "libvobi_webview.so"));
+
+    LeaveTheGamePage(vobi);
+    EXPECT_TRUE(WaitMapped(pid, "libvobi_webview.so"));
+    EXPECT_TRUE(Mapped(pid, "libQt6WebEngineCore"));
+    EXPECT_EQ(vobi.State().value("page").toInt(), 0);
+    EXPECT_EQ(vobi.Process().state(), QProcess::Running);
+}
+
+TEST_F(WebEngineModule, WithoutTheModuleTheProgramRunsWithoutPlayers) {
+    // A copy of the program with no module next to it nor in its module folder.
+    const QString program = root_.file("alone/bin/vobi");
+    QDir().mkpath(root_.file("alone/bin"));
+    ASSERT_TRUE(QFile::copy(test::BuiltProgram("vobi"), program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+
+    test::ProgramDriver vobi(root_, {}, {}, program);
+    ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.EnterAsVisitor());
+    LeaveTheGamePage(vobi);
+    EXPECT_EQ(vobi.State().value("page").toInt(), 0);
+    EXPECT_EQ(vobi.Process().state(), QProcess::Running);
+    EXPECT_FALSE(Mapped(vobi.Process().processId(), "libQt6WebEngineCore"));
+    vobi.Finish(2000);
+    EXPECT_TRUE(vobi.Output().contains("web view module missing"));
+}
+
+}  // namespace
+}  // namespace vobi

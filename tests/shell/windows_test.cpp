@@ -1,3 +1,4 @@
+#include "app/messages.h"
 #include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/db_text.h"
@@ -316,6 +317,60 @@ TEST_F(BookChooserTest, ClickingTheShownBookKeepsItsTiles) {
     EXPECT_EQ(w.ShownBookId(), "8");
     EXPECT_EQ(w.TileCount(), 1);
     w.Close(0);
+}
+
+// The voice-pack button of a tile opens the download window above the chooser; a finished
+// pack is recorded for the user and the chooser stays open.
+TEST_F(BookChooserTest, VoicePackButtonOpensTheDownloadWindow) {
+    Settings().userName = "amy";
+    CMainFrame frame;
+    ASSERT_TRUE(frame.CreateMainWindow());
+    frame.ShowWindow();
+    test::Pump(30);
+
+    QStringList seen;
+    bool clickedDown = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* pack = WindowImplBase::FindWindowByClass("DownMainFrame");
+        if (pack && !seen.contains("pack:" + pack->GetControlText("BookName"))) {
+            seen << "pack:" + pack->GetControlText("BookName");
+        }
+        if (auto* dialog = WindowImplBase::FindWindowByClass("VobiWnd")) {
+            seen << "message:" + dialog->GetControlText("text");
+            dialog->Close(1);
+        } else if (pack) {
+            return;
+        } else if (auto* chooser = dynamic_cast<CChsBook*>(
+                       WindowImplBase::FindWindowByClass("ChsBookMainFrame"))) {
+            if (!clickedDown) {
+                clickedDown = true;
+                auto* rows = chooser->FindControl<CListUI>("BookDylist");
+                rows->EnsureVisible(1);
+                chooser->GetManager().UpdateLayout();
+                const QPoint at = rows->GetItemAt(1)
+                                      ->AsContainer()
+                                      ->FindSubControlByName("Down3")
+                                      ->GetPos()
+                                      .center();
+                // Clicked from a fresh event: the download window runs its own modal loop.
+                QTimer::singleShot(0, [chooser, at] { test::ClickAt(*chooser, at); });
+            } else {
+                seen << "chooser still open";
+                chooser->Close(0);
+            }
+        }
+    });
+    driver.start(20);
+    QTimer::singleShot(0, [&] { test::ClickControl(frame, "chsbook"); });
+    ASSERT_TRUE(test::PumpUntil([&] { return seen.contains("chooser still open"); }, 10000))
+        << seen.join(" | ").toStdString();
+    driver.stop();
+    EXPECT_EQ(seen,
+              (QStringList{"pack:四年级上册", "message:" + LoadMessageText("message", "DownOk"),
+                           "chooser still open"}));
+    EXPECT_EQ(GetProfileString(DataPath("User/amy/down.dll"), "Down", "7-四年级上册"), "1");
+    frame.Close(0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "content/book_selection.h"
 #include "media/sound_player.h"
+#include "media/windows/down_window.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/trace.h"
@@ -648,6 +649,10 @@ void CMainFrame::OnChooseBook(const QString&) {
         WriteSettingInt(QStringLiteral("window"), QStringLiteral("ChsBook"), 1);
     }
     CChsBook chooser;
+    chooser.openVoicePack = [&chooser](const QString& bookId, const QString& volume,
+                                       bool listening) {
+        return RunVoicePackWindow(&chooser, bookId, volume, listening);
+    };
     chooser.Create(this, QString::fromUtf8(kCaption), WindowStyle::Dialog);
     chooser.CenterWindow();
     if (chooser.ShowModal() == 1) {

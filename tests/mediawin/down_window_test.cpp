@@ -1,6 +1,5 @@
 #include "media/windows/down_window.h"
 
-#include "app/messages.h"
 #include "app/settings.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
@@ -47,6 +46,10 @@ protected:
         });
         server_.Start();
         SetResourceServer(QStringLiteral("http://") + server_.host());
+        const QString language = AppPath("language.ini");
+        WriteProfileString(language, "downmp3", "downing", "正在下载");
+        WriteProfileString(language, "downmp3", "stop", "已暂停");
+        WriteProfileString(language, "message", "DownOk", "语音包下载好了");
         Settings().userName = QStringLiteral("kid");
 
         // Book 30: three words in the volume, one elsewhere; listening items in two units.
@@ -145,7 +148,7 @@ TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
     EXPECT_EQ(kept.readAll(), "mine");
 
     EXPECT_EQ(GetProfileString(UserDownFilePath("kid"), "Down", "30-" + kVolume, ""), "1");
-    EXPECT_EQ(messages_, QStringList{LoadMessageText("message", "DownOk")});
+    EXPECT_EQ(messages_, QStringList{"语音包下载好了"});
     EXPECT_FALSE(pack.IsWindowVisible());
 }
 
@@ -203,14 +206,14 @@ TEST_F(DownWindowTest, LessonFilesStopAndResumeFromTheButtons) {
     EXPECT_EQ(flash.GetControlText("BookName"), kVolume + "-第1单元");
     EXPECT_TRUE(flash.IsControlVisible("btnStop"));
     EXPECT_FALSE(flash.IsControlVisible("btnStart"));
-    EXPECT_EQ(flash.GetControlText("Msg"), LoadMessageText("downmp3", "downing"));
+    EXPECT_EQ(flash.GetControlText("Msg"), "正在下载");
 
     ASSERT_TRUE(test::PumpUntil([&] { return flash.processed() >= 1; }, 5000));
     test::ClickControl(flash, "btnStop");
     EXPECT_FALSE(flash.IsRunning());
     EXPECT_TRUE(flash.IsControlVisible("btnStart"));
     EXPECT_FALSE(flash.IsControlVisible("btnStop"));
-    EXPECT_EQ(flash.GetControlText("Msg"), LoadMessageText("downmp3", "stop"));
+    EXPECT_EQ(flash.GetControlText("Msg"), "已暂停");
     const int stoppedAt = flash.processed();
     test::Pump(200);
     EXPECT_EQ(flash.processed(), stoppedAt);

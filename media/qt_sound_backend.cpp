@@ -1,12 +1,15 @@
-// The Qt Multimedia back end of the sound commands: one QMediaPlayer with its
-// QAudioOutput per alias, all owned by the UI thread. Open judges the file on the
-// sending thread; the player calls run on the UI thread (queued when sent elsewhere).
-#include "media/sound_device.h"
-#include "platform/trace.h"
+// The sound module: the Qt Multimedia back end of the sound commands, one QMediaPlayer with
+// its QAudioOutput per alias, all owned by the UI thread. The player calls run on the UI
+// thread (queued when sent elsewhere). Built as a loadable module and linked with nothing of
+// the program but Qt, so it shares the program's Qt and nothing else.
+#include "media/sound_module.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QObject>
 #include <QPointer>
 #include <QThread>
 #include <QUrl>
@@ -16,9 +19,13 @@
 namespace vobi {
 namespace {
 
+using TraceFunction = std::function<void(const QString&)>;
+
 // Lives on the UI thread; work queued to it runs only while it exists.
 class PlayerHost : public QObject {
 public:
+    explicit PlayerHost(TraceFunction trace) : trace_(std::move(trace)) {}
+
     QMediaPlayer* Player(const QString& key) {
         QPointer<QMediaPlayer>& slot = players_[key];
         if (!slot) {
@@ -26,9 +33,11 @@ public:
             auto* output = new QAudioOutput(slot.data());
             slot->setAudioOutput(output);
             QObject::connect(slot.data(), &QMediaPlayer::errorOccurred, slot.data(),
-                             [key](QMediaPlayer::Error error, const QString& text) {
-                                 DebugTrace(QStringLiteral("sound %s: error %d, %s"), key,
-                                            static_cast<int>(error), text);
+                             [this, key](QMediaPlayer::Error error, const QString& text) {
+                                 Trace(QStringLiteral("sound %1: error %2, %3")
+                                           .arg(key)
+                                           .arg(static_cast<int>(error))
+                                           .arg(text));
                              });
         }
         return slot.data();
@@ -39,14 +48,28 @@ public:
         return it == players_.end() ? nullptr : it->second.data();
     }
 
+    // Players play silently without an output device; say so once.
+    void CheckOutput() {
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            Trace(QStringLiteral("no sound output device: sounds play silently"));
+        }
+    }
+
 private:
+    void Trace(const QString& line) const {
+        if (trace_) {
+            trace_(line);
+        }
+    }
+
+    TraceFunction trace_;
     std::map<QString, QPointer<QMediaPlayer>> players_;
 };
 
 class QtSoundBackend : public SoundBackend {
 public:
-    QtSoundBackend() {
-        context_ = new PlayerHost;
+    explicit QtSoundBackend(TraceFunction trace) {
+        context_ = new PlayerHost(std::move(trace));
         if (QCoreApplication* app = QCoreApplication::instance()) {
             if (context_->thread() != app->thread()) {
                 context_->moveToThread(app->thread());
@@ -55,6 +78,7 @@ public:
                 context_->setParent(app);
             }
         }
+        Run([](PlayerHost* host) { host->CheckOutput(); });
     }
 
     ~QtSoundBackend() override {
@@ -66,10 +90,6 @@ public:
     }
 
     int Open(const QString& alias, const QString& path) override {
-        const int result = CheckSoundFile(path);
-        if (result != kSoundOk) {
-            return result;
-        }
         Run([key = alias.toLower(), path](PlayerHost* host) {
             host->Player(key)->setSource(QUrl::fromLocalFile(path));
         });
@@ -119,14 +139,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SoundBackend> CreateSoundBackend(SoundBackendKind kind) {
-    switch (kind) {
-        case SoundBackendKind::kQtMultimedia:
-            return std::make_unique<QtSoundBackend>();
-        case SoundBackendKind::kRecording:
-            return std::make_unique<RecordingSoundBackend>();
+class SoundPlugin : public QObject, public SoundModule {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID VOBI_SOUND_MODULE_IID)
+    Q_INTERFACES(vobi::SoundModule)
+
+public:
+    std::unique_ptr<SoundBackend> CreateBackend(TraceFunction trace) override {
+        return std::make_unique<QtSoundBackend>(std::move(trace));
     }
-    return nullptr;
-}
+};
 
 }  // namespace vobi
+
+#include "qt_sound_backend.moc"

@@ -1,5 +1,7 @@
 #include "media/sound_device.h"
 
+#include "media/sound_module.h"
+
 #include <QFileInfo>
 
 namespace vobi {
@@ -151,6 +153,16 @@ std::unique_ptr<SoundCommandDevice>& DeviceSlot() {
 }
 
 }  // namespace
+
+std::unique_ptr<SoundBackend> CreateSoundBackend(SoundBackendKind kind) {
+    switch (kind) {
+        case SoundBackendKind::kQtMultimedia:
+            return CreateModuleSoundBackend();
+        case SoundBackendKind::kRecording:
+            return std::make_unique<RecordingSoundBackend>();
+    }
+    return nullptr;
+}
 
 SoundCommandDevice& SoundDevice() {
     std::lock_guard lock(DeviceMutex());

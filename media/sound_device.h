@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/sound_backend.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,36 +12,14 @@
 
 namespace vobi {
 
-// Numeric results of a sound command; 0 is success.
-enum SoundError {
-    kSoundOk = 0,
-    kSoundUnrecognizedCommand = 261,  // the first word is not open, play, stop or close
-    kSoundUnknownAlias = 263,         // no device is open under that alias
-    kSoundFileNotFound = 275,         // the file of an open command does not exist
-    kSoundCannotReadFile = 286,       // the file exists but is empty or cannot be read
-    kSoundAliasInUse = 289,           // open on an alias that is already open
-    kSoundMissingParameter = 417,     // no path, no alias or an alias with blanks
-};
-
 // The text that goes with a result of SoundCommandDevice::Send.
 QString SoundErrorText(int error);
 
-// Where the parsed commands go. Open is called on the sending thread and judges the file
-// at once (so that its result can be returned); the player work itself may be queued to
-// another thread. Play, Stop and Close never fail and ignore unknown aliases.
-class SoundBackend {
-public:
-    virtual ~SoundBackend() = default;
-    virtual int Open(const QString& alias, const QString& path) = 0;
-    virtual void Play(const QString& alias) = 0;
-    virtual void Stop(const QString& alias) = 0;
-    virtual void Close(const QString& alias) = 0;
-};
-
 enum class SoundBackendKind {
     // Qt Multimedia, one player per alias owned by the UI thread; commands from other
-    // threads are queued to it. Create it on the UI thread. Plays silently without a
-    // sound card; never waits for a sound to end.
+    // threads are queued to it. The player is in the sound module (media/sound_module.h),
+    // loaded with the first file that is opened; without the module, or without a sound
+    // card, sounds play silently. Never waits for a sound to end.
     kQtMultimedia,
     // Plays nothing and keeps the command sequence (tests, benchmarks).
     kRecording,
@@ -91,8 +71,7 @@ private:
     std::map<QString, QString> open_;  // alias -> path
 };
 
-// The process-wide device; created with the Qt Multimedia back end on first use (call it
-// first on the UI thread).
+// The process-wide device; created with the Qt Multimedia back end on first use.
 SoundCommandDevice& SoundDevice();
 // Replaces the process-wide device's back end (tests, benchmarks); every alias is closed.
 void SetSoundBackend(std::unique_ptr<SoundBackend> backend);

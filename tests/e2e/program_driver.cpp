@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QThread>
@@ -142,6 +143,23 @@ QJsonObject ProgramDriver::Control(const QString& window, const QString& name) {
         }
     }
     return {};
+}
+
+bool LibraryMapped(qint64 pid, const QByteArray& library) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+bool WaitLibraryMapped(qint64 pid, const QByteArray& library, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!LibraryMapped(pid, library)) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 QString ProgramDriver::Output() {

@@ -19,6 +19,11 @@ namespace vobi::test {
 // The build's programs (bin/ next to the tests folder).
 QString BuiltProgram(const QString& name);
 
+// A library whose file name contains `library` is mapped into process `pid`.
+bool LibraryMapped(qint64 pid, const QByteArray& library);
+// Waits up to `timeoutMs` for LibraryMapped.
+bool WaitLibraryMapped(qint64 pid, const QByteArray& library, int timeoutMs = 20000);
+
 // Sample content made once per test process by vobi-content; returns the folder that holds
 // app/ (and server/ when the generator makes it).
 QString SampleContent();

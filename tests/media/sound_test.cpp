@@ -2,6 +2,7 @@
 #include "media/main_window_messages.h"
 #include "media/media_paths.h"
 #include "media/sound_device.h"
+#include "media/sound_module.h"
 #include "media/sound_player.h"
 #include "platform/paths.h"
 #include "tests/media/loopback_server.h"
@@ -113,6 +114,11 @@ TEST(SoundCommandDeviceTest, QtBackendTakesCommandsFromWorkerThreads) {
     const QString path = folder.write("a b.wav", wav);
 
     SoundCommandDevice device(CreateSoundBackend(SoundBackendKind::kQtMultimedia));
+    // The player module is loaded with the first file that is accepted, not before.
+    EXPECT_EQ(device.Send("stop MySong"), kSoundUnknownAlias);
+    EXPECT_EQ(device.Send("close MySong"), kSoundUnknownAlias);
+    EXPECT_EQ(device.Send("open /missing.mp3 alias MySong"), kSoundFileNotFound);
+    EXPECT_FALSE(SoundModuleLoaded());
     int openResult = -1;
     std::thread worker([&] {
         openResult = device.Send("open " + path + " alias MySong");
@@ -120,6 +126,7 @@ TEST(SoundCommandDeviceTest, QtBackendTakesCommandsFromWorkerThreads) {
     });
     worker.join();
     EXPECT_EQ(openResult, kSoundOk);
+    EXPECT_TRUE(SoundModuleLoaded()) << SoundModulePath().toStdString();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(device.Send("stop MySong"), kSoundOk);
     EXPECT_EQ(device.Send("close MySong"), kSoundOk);

@@ -1,0 +1,122 @@
+// The sound player is a module that the real program loads with the first sound it opens.
+#include "media/media_paths.h"
+#include "platform/registry.h"
+#include "tests/e2e/program_driver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vobi {
+namespace {
+
+class SoundModuleProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegistryStore registry(root_.file("data/config/registry.ini"));
+        registry.WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
+                             "%AppData%\\LantorVobi");
+    }
+
+    // Enters the study page and plays its word with the American-voice button from the
+    // sound cache (the sample content has no sounds of its own).
+    void PlayCurrentWord(test::ProgramDriver& vobi) {
+        ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabXue"));
+        const QString word = vobi.State().value("study").toObject().value("word").toString();
+        ASSERT_FALSE(word.isEmpty());
+        const QString name = AmericanSoundName(word);
+        ASSERT_FALSE(name.isEmpty());
+        root_.write("data/" + name, SilentWave());
+        const int before = Plays(vobi);
+        ASSERT_TRUE(vobi.Click("VobiMainFrame", "SsoundAn"));
+        ASSERT_TRUE(WaitPlays(vobi, before + 1));
+    }
+
+    static bool WaitPlays(test::ProgramDriver& vobi, int count) {
+        QElapsedTimer timer;
+        timer.start();
+        while (Plays(vobi) < count && timer.elapsed() < 10000) {
+            QThread::msleep(20);
+        }
+        return Plays(vobi) == count;
+    }
+
+    // How many "play MySong" the automation interface has seen.
+    static int Plays(test::ProgramDriver& vobi) {
+        const QJsonArray sounds = vobi.State().value("sounds").toArray();
+        return static_cast<int>(
+            std::count(sounds.begin(), sounds.end(), QJsonValue("play MySong")));
+    }
+
+    // 0.1 s of silence: 8 kHz, 8 bit, mono.
+    static QByteArray SilentWave() {
+        QByteArray wav;
+        auto put = [&wav](quint32 v, int bytes) {
+            for (int i = 0; i < bytes; ++i) {
+                wav.append(char((v >> (8 * i)) & 0xff));
+            }
+        };
+        wav.append("RIFF");
+        put(36 + 800, 4);
+        wav.append("WAVEfmt ");
+        put(16, 4);
+        put(1, 2);
+        put(1, 2);
+        put(8000, 4);
+        put(8000, 4);
+        put(1, 2);
+        put(8, 2);
+        wav.append("data");
+        put(800, 4);
+        wav.append(QByteArray(800, char(0x80)));
+        return wav;
+    }
+
+    test::TempFolder root_;
+};
+
+TEST_F(SoundModuleProgram, StaysOutOfTheProgramUntilTheFirstWordIsPlayed) {
+    test::ProgramDriver vobi(root_);
+    ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.EnterAsVisitor());
+    const qint64 pid = vobi.Process().processId();
+    EXPECT_FALSE(test::LibraryMapped(pid, "libvobi_sound.so"));
+    EXPECT_FALSE(test::LibraryMapped(pid, "libQt6Multimedia"));
+
+    PlayCurrentWord(vobi);
+    EXPECT_TRUE(test::WaitLibraryMapped(pid, "libvobi_sound.so"));
+    EXPECT_TRUE(test::LibraryMapped(pid, "libQt6Multimedia"));
+    EXPECT_EQ(vobi.State().value("page").toInt(), 2);
+    EXPECT_EQ(vobi.Process().state(), QProcess::Running);
+    vobi.Finish(2000);
+    EXPECT_FALSE(vobi.Output().contains("sound module"));
+}
+
+TEST_F(SoundModuleProgram, WithoutTheModuleWordsPlaySilently) {
+    // A copy of the program with no module next to it nor in its module folder.
+    const QString program = root_.file("alone/bin/vobi");
+    QDir().mkpath(root_.file("alone/bin"));
+    ASSERT_TRUE(QFile::copy(test::BuiltProgram("vobi"), program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+
+    test::ProgramDriver vobi(root_, {}, {}, program);
+    ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.EnterAsVisitor());
+    PlayCurrentWord(vobi);
+    // Again: the missing module is reported once.
+    ASSERT_TRUE(vobi.Click("VobiMainFrame", "SsoundAn"));
+    EXPECT_TRUE(WaitPlays(vobi, 2));
+    EXPECT_EQ(vobi.Process().state(), QProcess::Running);
+    EXPECT_FALSE(test::LibraryMapped(vobi.Process().processId(), "libQt6Multimedia"));
+    vobi.Finish(2000);
+    EXPECT_EQ(vobi.Output().count("sound module libvobi_sound.so missing"), 1);
+}
+
+}  // namespace
+}  // namespace vobi

@@ -71,10 +71,14 @@ public:
     explicit QtSoundBackend(TraceFunction trace) {
         context_ = new PlayerHost(std::move(trace));
         if (QCoreApplication* app = QCoreApplication::instance()) {
+            // Deleted with the application, so no player outlives it. Made by a worker (the
+            // first sound may come from one), it joins the application on the UI thread.
             if (context_->thread() != app->thread()) {
                 context_->moveToThread(app->thread());
+                PlayerHost* host = context_.data();
+                QMetaObject::invokeMethod(
+                    host, [host, app] { host->setParent(app); }, Qt::QueuedConnection);
             } else {
-                // Deleted with the application, so no player outlives it.
                 context_->setParent(app);
             }
         }

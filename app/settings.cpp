@@ -20,11 +20,13 @@ AppSettings& Settings() {
 void LoadAppSettings(AppSettings& s) {
     s.configPath = DataPath(QStringLiteral("config.ini"));
     const QString& f = s.configPath;
-    auto flag = [&f](const QString& section, const char* key, int def) {
-        return GetProfileInt(f, section, QLatin1String(key), def) != 0;
+    // One reading of the file for all keys: the writes below touch only keys already read.
+    const ProfileSnapshot config(f);
+    auto flag = [&config](const QString& section, const char* key, int def) {
+        return config.GetInt(section, QLatin1String(key), def) != 0;
     };
-    auto number = [&f](const QString& section, const char* key, int def) {
-        return GetProfileInt(f, section, QLatin1String(key), def);
+    auto number = [&config](const QString& section, const char* key, int def) {
+        return config.GetInt(section, QLatin1String(key), def);
     };
     s.canUpdate = flag(kWindow, "CanUpdate", 1);
     s.plan = flag(kWindow, "Plan", 0);
@@ -47,11 +49,12 @@ void LoadAppSettings(AppSettings& s) {
     s.shortCut = number(kWindow, "ShortCut", 1);
     s.exitStyle = number(kWindow, "ExitStyle", 0);
     s.showExit = number(kWindow, "ShowExit", 0);
-    if (s.showExit == 0) {
-        WriteProfileInt(f, kWindow, QStringLiteral("ShowExit"), 0);
+    const QString showExit = QStringLiteral("ShowExit");
+    if (s.showExit == 0 && !config.WriteKeepsFile(kWindow, showExit, QStringLiteral("0"))) {
+        WriteProfileInt(f, kWindow, showExit, 0);
     }
     s.userUpdate = flag(kWindow, "UserUpdate", 0);
-    s.userName = GetProfileString(f, QStringLiteral("Login"), QStringLiteral("Name"));
+    s.userName = config.GetString(QStringLiteral("Login"), QStringLiteral("Name"));
     s.chosenOnce = flag(kWindow, "ChsBook", 0);
 }
 

@@ -212,9 +212,11 @@ int ParseProfileInt(const QString& text, int defaultValue) {
     return static_cast<int>(value);
 }
 
-QString GetProfileString(const QString& file, const QString& section, const QString& key,
-                         const QString& defaultValue) {
-    auto doc = Load(file);
+namespace {
+
+// The readers, over a file loaded once (nullopt: no file).
+QString ReadString(const std::optional<Document>& doc, const QString& section, const QString& key,
+                   const QString& defaultValue) {
     if (!doc) {
         return defaultValue;
     }
@@ -229,15 +231,15 @@ QString GetProfileString(const QString& file, const QString& section, const QStr
     return SplitKey(doc->lines[*line].text).second;
 }
 
-int GetProfileInt(const QString& file, const QString& section, const QString& key,
-                  int defaultValue) {
+int ReadInt(const std::optional<Document>& doc, const QString& section, const QString& key,
+            int defaultValue) {
     // A missing key and an empty value both give the default.
-    return ParseProfileInt(GetProfileString(file, section, key), defaultValue);
+    return ParseProfileInt(ReadString(doc, section, key, QString()), defaultValue);
 }
 
-QList<std::pair<QString, QString>> GetProfileSection(const QString& file, const QString& section) {
+QList<std::pair<QString, QString>> ReadSection(const std::optional<Document>& doc,
+                                               const QString& section) {
     QList<std::pair<QString, QString>> result;
-    auto doc = Load(file);
     if (!doc) {
         return result;
     }
@@ -255,9 +257,8 @@ QList<std::pair<QString, QString>> GetProfileSection(const QString& file, const 
     return result;
 }
 
-QStringList GetProfileSectionNames(const QString& file) {
+QStringList ReadSectionNames(const std::optional<Document>& doc) {
     QStringList names;
-    auto doc = Load(file);
     if (!doc) {
         return names;
     }
@@ -267,6 +268,74 @@ QStringList GetProfileSectionNames(const QString& file) {
         }
     }
     return names;
+}
+
+}  // namespace
+
+QString GetProfileString(const QString& file, const QString& section, const QString& key,
+                         const QString& defaultValue) {
+    return ReadString(Load(file), section, key, defaultValue);
+}
+
+int GetProfileInt(const QString& file, const QString& section, const QString& key,
+                  int defaultValue) {
+    return ReadInt(Load(file), section, key, defaultValue);
+}
+
+QList<std::pair<QString, QString>> GetProfileSection(const QString& file, const QString& section) {
+    return ReadSection(Load(file), section);
+}
+
+QStringList GetProfileSectionNames(const QString& file) {
+    return ReadSectionNames(Load(file));
+}
+
+// ---------------------------------------------------------------- ProfileSnapshot
+
+struct ProfileSnapshot::Data {
+    std::optional<Document> doc;
+};
+
+ProfileSnapshot::ProfileSnapshot(const QString& file)
+    : file_(file), data_(std::make_shared<Data>(Data{Load(file)})) {}
+ProfileSnapshot::~ProfileSnapshot() = default;
+ProfileSnapshot::ProfileSnapshot(const ProfileSnapshot&) = default;
+ProfileSnapshot& ProfileSnapshot::operator=(const ProfileSnapshot&) = default;
+
+QString ProfileSnapshot::GetString(const QString& section, const QString& key,
+                                   const QString& defaultValue) const {
+    return ReadString(data_->doc, section, key, defaultValue);
+}
+
+int ProfileSnapshot::GetInt(const QString& section, const QString& key, int defaultValue) const {
+    return ReadInt(data_->doc, section, key, defaultValue);
+}
+
+QList<std::pair<QString, QString>> ProfileSnapshot::GetSection(const QString& section) const {
+    return ReadSection(data_->doc, section);
+}
+
+QStringList ProfileSnapshot::GetSectionNames() const {
+    return ReadSectionNames(data_->doc);
+}
+
+bool ProfileSnapshot::WriteKeepsFile(const QString& section, const QString& key,
+                                     const QString& value) const {
+    const std::optional<Document>& doc = data_->doc;
+    if (!doc || !ValidName(section, u']') || !ValidName(key, u'=') || value.contains(u'\n') ||
+        value.contains(u'\r')) {
+        return false;
+    }
+    auto range = FindSection(*doc, section);
+    if (!range) {
+        return false;
+    }
+    auto line = FindKey(*doc, *range, key);
+    if (!line) {
+        return false;
+    }
+    const QString& text = doc->lines[*line].text;
+    return text == SplitKey(text).first + u'=' + value;
 }
 
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,

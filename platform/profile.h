@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 
 namespace vobi {
@@ -41,6 +42,32 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
 bool WriteProfileInt(const QString& file, const QString& section, const QString& key, int value);
 bool DeleteProfileKey(const QString& file, const QString& section, const QString& key);
 bool DeleteProfileSection(const QString& file, const QString& section);
+
+// A file read once, answering as the functions above would have answered at that moment,
+// for code that reads many keys of one file in a row. It does not see later changes to
+// the file (take a new snapshot after writing when the written keys are read again).
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const QString& file);
+    ~ProfileSnapshot();
+    ProfileSnapshot(const ProfileSnapshot&);
+    ProfileSnapshot& operator=(const ProfileSnapshot&);
+
+    const QString& File() const { return file_; }
+    QString GetString(const QString& section, const QString& key,
+                      const QString& defaultValue = {}) const;
+    int GetInt(const QString& section, const QString& key, int defaultValue) const;
+    QList<std::pair<QString, QString>> GetSection(const QString& section) const;
+    QStringList GetSectionNames() const;
+    // True when the key's line already reads exactly "key=value" (the key as spelled in the
+    // file): WriteProfileString(File(), section, key, value) would only write it again.
+    bool WriteKeepsFile(const QString& section, const QString& key, const QString& value) const;
+
+private:
+    struct Data;
+    QString file_;
+    std::shared_ptr<const Data> data_;
+};
 
 // The integer reading rule on its own, for values that come from elsewhere.
 int ParseProfileInt(const QString& text, int defaultValue);

@@ -427,7 +427,7 @@ void CControlUI::DrawText(QPainter& painter, const QRect& rect, const QString& t
                             .united(glyphs)
                             .united(glyphs.translated(0, line.height()))
                             .adjusted(-2, -2, 2, 2);
-            cache.copies = TextCopiesExactly(text, qfont);
+            cache.copies = -1;
             cache.picture.Clear();
         }
         const QSizeF size = cache.staticText.size();
@@ -450,13 +450,17 @@ void CControlUI::DrawText(QPainter& painter, const QRect& rect, const QString& t
                 p.setPen(color);
                 p.drawStaticText(at, cache.staticText);
             };
-            // Blending glyph by glyph costs more than copying the finished line.
+            // Blending glyph by glyph costs more than copying the finished line; whether a
+            // copy looks the same is asked only when the line is painted a second time.
             auto draw = [&]() {
-                if (cache.copies) {
-                    cache.picture.Draw(painter, cache.ink.translated(at), color.rgba(), paint);
-                } else {
+                if (cache.copies == 0) {
                     paint(painter);
+                    return;
                 }
+                cache.picture.Draw(painter, cache.ink.translated(at), color.rgba(), paint, [&] {
+                    cache.copies = TextCopiesExactly(cache.text, cache.font) ? 1 : 0;
+                    return cache.copies == 1;
+                });
             };
             if (size.height() > rect.height()) {
                 painter.save();
@@ -484,7 +488,7 @@ void CControlUI::DrawText(QPainter& painter, const QRect& rect, const QString& t
         // Qt keeps the text inside the rectangle once it does not fit; the ink of text that
         // fits may still stick out a little.
         box.margin = std::max(2, fm.height() / 2);
-        box.copies = TextCopiesExactly(box.shown, qfont);
+        box.copies = -1;
         box.picture.Clear();
     }
     auto paint = [&](QPainter& p) {
@@ -492,13 +496,16 @@ void CControlUI::DrawText(QPainter& painter, const QRect& rect, const QString& t
         p.setPen(color);
         p.drawText(rect, flags, box.shown);
     };
-    if (!box.copies) {
+    if (box.copies == 0) {
         paint(painter);
         return;
     }
     const size_t key = qHashMulti(0, color.rgba(), flags, rect.width(), rect.height());
     const int m = box.margin;
-    box.picture.Draw(painter, QRectF(rect).adjusted(-m, -m, m, m), key, paint);
+    box.picture.Draw(painter, QRectF(rect).adjusted(-m, -m, m, m), key, paint, [&] {
+        box.copies = TextCopiesExactly(box.shown, box.font) ? 1 : 0;
+        return box.copies == 1;
+    });
 }
 
 void CControlUI::PaintBorder(QPainter& painter) {

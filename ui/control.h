@@ -184,7 +184,7 @@ protected:
         QFont font;
         QStaticText staticText;
         QRectF ink;             // where it may draw, from the point it is drawn at
-        bool copies = false;    // a picture of it looks exactly as drawing it
+        int copies = -1;        // a picture of it looks exactly as drawing it (1) or not (0)
         CachedPicture picture;  // the drawn line
     };
     std::unique_ptr<StaticTextCache> textCache_;
@@ -194,9 +194,9 @@ protected:
         QFont font;
         int width = -1;
         bool elide = false;
-        QString shown;   // text with an ellipsis when it is cut short
-        int margin = 0;  // how far the ink may stick out of the rectangle
-        bool copies = false;
+        QString shown;    // text with an ellipsis when it is cut short
+        int margin = 0;   // how far the ink may stick out of the rectangle
+        int copies = -1;  // as in StaticTextCache; -1: not asked yet
         CachedPicture picture;
     };
     std::unique_ptr<BoxTextCache> boxText_;

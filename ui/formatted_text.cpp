@@ -521,9 +521,14 @@ void FormattedTextCache::Draw(QPainter& painter, const QRect& rect,
     const size_t pictureKey =
         qHashMulti(0, rect.width(), rect.height(), bounds.top() - rect.top(), bounds.height(),
                    defaultColor.rgba(), SkinPackage::Instance().Generation());
-    c.picture.Draw(painter, QRectF(bounds), pictureKey, [&](QPainter& p) {
-        DrawLines(p, rect, c.lines, res, defaultColor, style, true, Pieces::Copied);
+    // Drawn directly (the first paint), every piece goes straight to the painter.
+    const bool copied = c.picture.Draw(painter, QRectF(bounds), pictureKey, [&](QPainter& p) {
+        DrawLines(p, rect, c.lines, res, defaultColor, style, true,
+                  &p == &painter ? Pieces::All : Pieces::Copied);
     });
+    if (!copied) {
+        return;
+    }
     if (c.someDirect < 0) {
         c.someDirect = 0;
         for (Line& l : c.lines) {

@@ -9,6 +9,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
 
 #include <cmath>
@@ -21,6 +22,12 @@ namespace {
 constexpr qint64 kMaxPicturePixels = 1024 * 1024;
 // The shared round rectangles start over when they hold more pixels than this (32 MB).
 constexpr qint64 kMaxShapePixels = 8 * 1024 * 1024;
+// Round rectangles of more device pixels than this (a window's frame, a page's panel) are
+// drawn directly: their insides are plain spans, cheaper to fill than a picture is to
+// blend, and a picture of that size costs most of a first paint to make.
+constexpr qint64 kMaxShapePicturePixels = 160 * 1024;
+
+qint64 g_picturesMade = 0;
 
 bool Near(qreal a, qreal b) {
     return std::abs(a - b) < 1e-6;
@@ -48,6 +55,7 @@ QPixmap MakePicture(const QPainter& target, qreal scale, QPointF base, const QRe
         p.translate((t.dx() - base.x() - area.x()) / scale, (t.dy() - base.y() - area.y()) / scale);
         paint(p);
     }
+    ++g_picturesMade;
     return QPixmap::fromImage(std::move(image));
 }
 
@@ -70,6 +78,10 @@ void SetPaintPicturesEnabled(bool on) {
 
 bool PaintPicturesEnabled() {
     return g_picturesEnabled;
+}
+
+qint64 PicturesMade() {
+    return g_picturesMade;
 }
 
 bool PicturePixelScale(const QPainter& painter, qreal* scale) {
@@ -116,35 +128,44 @@ bool TextCopiesExactly(const QString& text, const QFont& font) {
 
 void CachedPicture::Clear() {
     pixmap_ = QPixmap();
+    seen_ = false;
 }
 
-void CachedPicture::Draw(QPainter& painter, const QRectF& bounds, size_t key,
-                         const std::function<void(QPainter&)>& paint) {
+bool CachedPicture::Draw(QPainter& painter, const QRectF& bounds, size_t key,
+                         const std::function<void(QPainter&)>& paint,
+                         const std::function<bool()>& mayKeep) {
     qreal scale = 0;
     if (bounds.isEmpty() || !PicturePixelScale(painter, &scale)) {
         paint(painter);
-        return;
+        return false;
     }
     const QTransform& t = painter.deviceTransform();
     const QPointF anchor = t.map(bounds.topLeft());
     const QPointF base(std::floor(anchor.x()), std::floor(anchor.y()));
     const QPointF phase = anchor - base;
-    if (pixmap_.isNull() || key != key_ || !Near(scale, scale_) || bounds.size() != size_ ||
+    if (!seen_ || key != key_ || !Near(scale, scale_) || bounds.size() != size_ ||
         !Near(phase.x(), phase_.x()) || !Near(phase.y(), phase_.y())) {
-        const QRect area = t.mapRect(bounds).translated(-base).toAlignedRect();
-        if (qint64(area.width()) * area.height() > kMaxPicturePixels) {
-            Clear();
-            paint(painter);
-            return;
-        }
-        pixmap_ = MakePicture(painter, scale, base, area, paint);
+        // Drawn once as it is; the picture comes when the same drawing is painted again.
+        pixmap_ = QPixmap();
+        seen_ = true;
         key_ = key;
         scale_ = scale;
         size_ = bounds.size();
         phase_ = phase;
+        paint(painter);
+        return false;
+    }
+    if (pixmap_.isNull()) {
+        const QRect area = t.mapRect(bounds).translated(-base).toAlignedRect();
+        if (qint64(area.width()) * area.height() > kMaxPicturePixels || (mayKeep && !mayKeep())) {
+            paint(painter);
+            return false;
+        }
+        pixmap_ = MakePicture(painter, scale, base, area, paint);
         offset_ = area.topLeft();
     }
     CopyPicture(painter, pixmap_, base + QPointF(offset_), scale);
+    return true;
 }
 
 // ---------------------------------------------------------------- round rectangles
@@ -173,12 +194,17 @@ size_t qHash(const ShapeKey& k, size_t seed = 0) {
 
 struct ShapePictures {
     QHash<ShapeKey, QPixmap> pictures;
+    QSet<ShapeKey> seen;  // looks painted once, without a picture yet
     qint64 pixels = 0;
     void Clear() {
         pictures.clear();
+        seen.clear();
         pixels = 0;
     }
 };
+
+// Looks painted once are forgotten when there are more than this many.
+constexpr qsizetype kMaxSeenShapes = 4096;
 
 ShapePictures& SharedShapes() {
     static ShapePictures* shapes = [] {
@@ -234,7 +260,7 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
     const QPointF base(std::floor(anchor.x()), std::floor(anchor.y()));
     const QRect area = t.mapRect(QRectF(box)).translated(-base).toAlignedRect();
     if (!Near(anchor.x(), base.x()) || !Near(anchor.y(), base.y()) ||
-        qint64(area.width()) * area.height() > kMaxPicturePixels) {
+        qint64(area.width()) * area.height() > kMaxShapePicturePixels) {
         paint(painter);  // between device pixels, or large: drawn as it is
         return;
     }
@@ -253,6 +279,16 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
     ShapePictures& shapes = SharedShapes();
     auto it = shapes.pictures.constFind(key);
     if (it == shapes.pictures.constEnd()) {
+        if (!shapes.seen.contains(key)) {
+            // The first paint of this look draws it; the second keeps a picture.
+            if (shapes.seen.size() >= kMaxSeenShapes) {
+                shapes.seen.clear();
+            }
+            shapes.seen.insert(key);
+            paint(painter);
+            return;
+        }
+        shapes.seen.remove(key);
         const qint64 pixels = qint64(area.width()) * area.height();
         if (shapes.pixels + pixels > kMaxShapePixels) {
             shapes.Clear();  // sizes come and go while windows are resized

@@ -41,15 +41,22 @@ bool TextCopiesExactly(const QString& text, const QFont& font);
 // fraction of a device pixel). Whatever `paint` draws outside `bounds` is lost, so
 // `bounds` must hold all of it; the painter's clip applies to the copy as it would to the
 // drawing.
+// The first paint with a new key, size or pixel fraction draws directly: a window shown
+// once pays for no picture. The picture is made on the second paint with the same ones,
+// unless `mayKeep` (asked then, once per picture) says a copy would not look the same.
+// `paint` receives `painter` itself when it draws directly, another painter when it draws
+// into the picture. Returns true when the drawing was a copy of the picture.
 class CachedPicture {
 public:
-    void Draw(QPainter& painter, const QRectF& bounds, size_t key,
-              const std::function<void(QPainter&)>& paint);
+    bool Draw(QPainter& painter, const QRectF& bounds, size_t key,
+              const std::function<void(QPainter&)>& paint,
+              const std::function<bool()>& mayKeep = {});
     void Clear();
     bool IsEmpty() const { return pixmap_.isNull(); }
 
 private:
     QPixmap pixmap_;
+    bool seen_ = false;  // drawn once with the key, scale, size and phase below
     size_t key_ = 0;
     qreal scale_ = 0;
     QSizeF size_;    // logical size of the bounds it was made for
@@ -57,10 +64,15 @@ private:
     QPoint offset_;  // device position of the picture from the whole pixel of that start
 };
 
+// How many pictures (text and shapes) have been made since the process started; for tests.
+qint64 PicturesMade();
+
 // A round rectangle `shape` (logical coordinates, inside `box`) filled with `fill` (a
 // top-to-bottom gradient over `box` to `fill2` when that is valid) and/or outlined with
 // `penColor` at `penWidth`, antialiased. Pictures are shared by every control with the
-// same size and look.
+// same size and look; a look is drawn directly the first time it is painted, and shapes
+// about as large as a window are always drawn directly (filling and keeping a picture of
+// that size costs more than drawing it).
 void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shape, qreal rx,
                          qreal ry, const QColor& fill, const QColor& fill2 = QColor(),
                          const QColor& penColor = QColor(), qreal penWidth = 0);

@@ -173,5 +173,84 @@ TEST(Profile, ConcurrentWritersLoseNoKey) {
     EXPECT_EQ(GetProfileSection(file, "s").size(), 100);
 }
 
+// A snapshot answers every question as the per-call functions do on the same file.
+TEST(Profile, SnapshotAnswersLikeTheCallsOnTheSameFile) {
+    const QByteArray files[] = {
+        "[a]\r\nk=v\r\n",
+        "  [ A ]  \r\n  K  =  v w  \r\n;n=1\r\nq='z'\r\nu=\"x\r\n[b]\r\nn=12abc\r\n",
+        "[a]\r\nk=1\r\nk=2\r\n[a]\r\nk=3\r\nbare\r\n\r\n[c]\r\nn=-7\r\nn2=\r\n",
+        "[a]\nk=v\nn=4294967295\n[b]\nk=" + ToAnsi(QStringLiteral("三年级上册")),
+        "\xEF\xBB\xBF[a]\r\nk=日常\r\n[ b ]\r\nn= 42\r\n",
+        "no section=1\r\n[]\r\nk=empty name\r\n[a\r\nk=broken header\r\n",
+        "",
+    };
+    const char* sections[] = {"a", "A", "b", "c", "", "missing"};
+    const char* keys[] = {"k", "K", "n", "n2", "q", "u", "bare", ";n", "missing"};
+    test::TempFolder dir;
+    int file = 0;
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(file++);
+        const QString path = dir.write("snap.ini", bytes);
+        const ProfileSnapshot snapshot(path);
+        EXPECT_EQ(snapshot.File(), path);
+        EXPECT_EQ(snapshot.GetSectionNames(), GetProfileSectionNames(path));
+        for (const char* section : sections) {
+            SCOPED_TRACE(section);
+            EXPECT_EQ(snapshot.GetSection(section), GetProfileSection(path, section));
+            for (const char* key : keys) {
+                SCOPED_TRACE(key);
+                EXPECT_EQ(snapshot.GetString(section, key), GetProfileString(path, section, key));
+                EXPECT_EQ(snapshot.GetString(section, key, "d"),
+                          GetProfileString(path, section, key, "d"));
+                EXPECT_EQ(snapshot.GetInt(section, key, 99), GetProfileInt(path, section, key, 99));
+            }
+        }
+    }
+    // No file: defaults and empty lists, as the calls give.
+    const ProfileSnapshot none(dir.file("missing.ini"));
+    EXPECT_EQ(none.GetString("a", "k", "d"), "d");
+    EXPECT_EQ(none.GetInt("a", "k", 5), 5);
+    EXPECT_TRUE(none.GetSection("a").isEmpty());
+    EXPECT_TRUE(none.GetSectionNames().isEmpty());
+    // The file as it was when read: a later write is not seen.
+    const QString path = dir.write("later.ini", "[a]\r\nk=1\r\n");
+    const ProfileSnapshot before(path);
+    ASSERT_TRUE(WriteProfileInt(path, "a", "k", 2));
+    EXPECT_EQ(before.GetInt("a", "k", 0), 1);
+    EXPECT_EQ(ProfileSnapshot(path).GetInt("a", "k", 0), 2);
+}
+
+// WriteKeepsFile is true exactly when a write would give the file back unchanged.
+TEST(Profile, SnapshotKnowsWhenAWriteChangesNothing) {
+    struct Case {
+        QByteArray file;
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"[window]\r\nShowExit=0\r\n", "window", "ShowExit", "0"},
+        {"[Window]\r\nshowexit=0\r\n", "WINDOW", "ShowExit", "0"},
+        {"[window]\nShowExit=0", "window", "ShowExit", "0"},
+        {"[window]\r\nShowExit = 0\r\n", "window", "ShowExit", "0"},
+        {"[window]\r\nShowExit=00\r\n", "window", "ShowExit", "0"},
+        {"[window]\r\nShowExit=\"0\"\r\n", "window", "ShowExit", "0"},
+        {"[window]\r\nShowExit=1\r\n", "window", "ShowExit", "0"},
+        {"[window]\r\nOther=0\r\n", "window", "ShowExit", "0"},
+        {"[other]\r\nShowExit=0\r\n", "window", "ShowExit", "0"},
+        {"[window]\r\nk=a b\r\n", "window", "k", "a b"},
+        {"", "window", "ShowExit", "0"},
+    };
+    test::TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.constData());
+        const QString path = dir.write("keep.ini", c.file);
+        const bool keeps = ProfileSnapshot(path).WriteKeepsFile(c.section, c.key, c.value);
+        WriteProfileString(path, c.section, c.key, c.value);
+        EXPECT_EQ(keeps, dir.read("keep.ini") == c.file);
+    }
+    EXPECT_FALSE(ProfileSnapshot(dir.file("missing.ini")).WriteKeepsFile("a", "k", "v"));
+}
+
 }  // namespace
 }  // namespace vobi

@@ -90,6 +90,7 @@ int MaxDifference(const QImage& a, const QImage& b, QPoint* where) {
 constexpr int kTolerance = 1;
 
 void ExpectSameAsDirect(Window& w, qreal ratio = 1, QPointF offset = QPointF()) {
+    w.Paint(true, ratio, offset);  // draws directly
     w.Paint(true, ratio, offset);  // makes the pictures
     const QImage cached = w.Paint(true, ratio, offset);
     const QImage direct = w.Paint(false, ratio, offset);
@@ -178,6 +179,42 @@ TEST_F(PaintCacheTest, AnotherSkinDrawsItsPicturesAnew) {
     const QPoint centre = r.center();
     EXPECT_NE(packed.pixelColor(centre), QColor(Qt::red));
     EXPECT_EQ(overridden.pixelColor(centre), QColor(Qt::red));
+}
+
+// A window painted once pays for no picture; the second paint of the same look keeps them,
+// later paints only copy. Also large round frames are drawn, not kept.
+TEST_F(PaintCacheTest, PicturesComeWithTheSecondPaint) {
+    Window w;
+    const qint64 start = PicturesMade();
+    const QImage first = w.Paint(true);
+    EXPECT_EQ(PicturesMade(), start) << "the first paint made pictures";
+    const QImage second = w.Paint(true);
+    const qint64 made = PicturesMade() - start;
+    EXPECT_GT(made, 0) << "the second paint kept nothing";
+    const QImage third = w.Paint(true);
+    EXPECT_EQ(PicturesMade() - start, made) << "the third paint made pictures again";
+    QPoint where;
+    EXPECT_LE(MaxDifference(first, second, &where), kTolerance) << where.x() << "," << where.y();
+    EXPECT_LE(MaxDifference(first, third, &where), kTolerance) << where.x() << "," << where.y();
+
+    // A round rectangle the size of a window, drawn with and without pictures.
+    auto frame = [](bool pictures) {
+        SetPaintPicturesEnabled(pictures);
+        QImage image(QSize(970, 620), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        const QRect box(0, 0, 970, 620);
+        DrawRoundRectCached(p, box, QRectF(box), 18, 18, QColor(0x5B, 0xC8, 0xF5),
+                            QColor(0x38, 0xB0, 0xE3));
+        p.end();
+        SetPaintPicturesEnabled(true);
+        return image;
+    };
+    const qint64 before = PicturesMade();
+    frame(true);
+    const QImage kept = frame(true);
+    EXPECT_EQ(PicturesMade(), before) << "a window-sized shape was kept as a picture";
+    EXPECT_LE(MaxDifference(kept, frame(false), &where), kTolerance);
 }
 
 }  // namespace

@@ -90,8 +90,9 @@ TEST_F(SoundModuleProgram, StaysOutOfTheProgramUntilTheFirstWordIsPlayed) {
     EXPECT_FALSE(test::LibraryMapped(pid, "libQt6Multimedia"));
 
     PlayCurrentWord(vobi);
+    // The module is mapped before the libraries it needs: wait for both.
     EXPECT_TRUE(test::WaitLibraryMapped(pid, "libvobi_sound.so"));
-    EXPECT_TRUE(test::LibraryMapped(pid, "libQt6Multimedia"));
+    EXPECT_TRUE(test::WaitLibraryMapped(pid, "libQt6Multimedia"));
     EXPECT_EQ(vobi.State().value("page").toInt(), 2);
     EXPECT_EQ(vobi.Process().state(), QProcess::Running);
     vobi.Finish(2000);

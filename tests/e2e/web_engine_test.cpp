@@ -3,9 +3,7 @@
 #include "tests/e2e/program_driver.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -14,23 +12,6 @@ namespace {
 
 // An empty movie: header, a zero frame rectangle, 24 frames a second, one frame, End.
 const QByteArray kEmptySwf("FWS\x0A\x0F\x00\x00\x00\x00\x00\x18\x01\x00\x00\x00", 15);
-
-bool Mapped(qint64 pid, const QByteArray& library) {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
-
-bool WaitMapped(qint64 pid, const QByteArray& library) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!Mapped(pid, library)) {
-        if (timer.elapsed() > 20000) {
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 class WebEngineModule : public ::testing::Test {
 protected:
@@ -53,12 +34,13 @@ TEST_F(WebEngineModule, StaysOutOfTheProgramUntilTheFirstMovie) {
     ASSERT_TRUE(vobi.Started());
     ASSERT_TRUE(vobi.EnterAsVisitor());
     const qint64 pid = vobi.Process().processId();
-    EXPECT_FALSE(Mapped(pid, "libQt6WebEngineCore"));
-    EXPECT_FALSE(Mapped(pid, "libvobi_webview.so"));
+    EXPECT_FALSE(test::LibraryMapped(pid, "libQt6WebEngineCore"));
+    EXPECT_FALSE(test::LibraryMapped(pid, "libvobi_webview.so"));
 
     LeaveTheGamePage(vobi);
-    EXPECT_TRUE(WaitMapped(pid, "libvobi_webview.so"));
-    EXPECT_TRUE(Mapped(pid, "libQt6WebEngineCore"));
+    // The module is mapped before the libraries it needs: wait for both.
+    EXPECT_TRUE(test::WaitLibraryMapped(pid, "libvobi_webview.so"));
+    EXPECT_TRUE(test::WaitLibraryMapped(pid, "libQt6WebEngineCore"));
     EXPECT_EQ(vobi.State().value("page").toInt(), 0);
     EXPECT_EQ(vobi.Process().state(), QProcess::Running);
 }
@@ -76,7 +58,7 @@ TEST_F(WebEngineModule, WithoutTheModuleTheProgramRunsWithoutPlayers) {
     LeaveTheGamePage(vobi);
     EXPECT_EQ(vobi.State().value("page").toInt(), 0);
     EXPECT_EQ(vobi.Process().state(), QProcess::Running);
-    EXPECT_FALSE(Mapped(vobi.Process().processId(), "libQt6WebEngineCore"));
+    EXPECT_FALSE(test::LibraryMapped(vobi.Process().processId(), "libQt6WebEngineCore"));
     vobi.Finish(2000);
     EXPECT_TRUE(vobi.Output().contains("web view module missing"));
 }

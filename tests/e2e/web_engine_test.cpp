@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace vobi {
 namespace {
 
@@ -61,6 +63,28 @@ TEST_F(WebEngineModule, WithoutTheModuleTheProgramRunsWithoutPlayers) {
     EXPECT_FALSE(test::LibraryMapped(vobi.Process().processId(), "libQt6WebEngineCore"));
     vobi.Finish(2000);
     EXPECT_TRUE(vobi.Output().contains("web view module missing"));
+}
+
+// Started as root with its sandbox on, the web engine would end the whole program: the
+// program leaves the module out instead and goes on.
+TEST_F(WebEngineModule, AsRootWithTheSandboxOnThePlayersAreLeftOut) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only as root";
+    }
+    const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    test::ProgramDriver vobi(root_);
+    if (!saved.isNull()) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+    }
+    ASSERT_TRUE(vobi.Started());
+    ASSERT_TRUE(vobi.EnterAsVisitor());
+    LeaveTheGamePage(vobi);
+    EXPECT_EQ(vobi.State().value("page").toInt(), 0);
+    EXPECT_EQ(vobi.Process().state(), QProcess::Running);
+    EXPECT_FALSE(test::LibraryMapped(vobi.Process().processId(), "libQt6WebEngineCore"));
+    vobi.Finish(2000);
+    EXPECT_TRUE(vobi.Output().contains("web view module left out"));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QOpenGLContext>
 #include <QPluginLoader>
 
+#include <unistd.h>
+
 // Qt GUI's shared context: QGuiApplication makes it at start when Qt::AA_ShareOpenGLContexts is
 // set, and the web engine draws through it. Exported by Qt GUI, declared in no public header.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -71,6 +73,15 @@ WebViewModule* LoadWebViewModule() {
         DebugTrace(QStringLiteral("web view module %s missing: embedded pages and movies are "
                                   "left out"),
                    kModuleFile);
+        return nullptr;
+    }
+    // Started as root with its sandbox on, the web engine ends the whole process; as root it
+    // runs only when its sandbox was switched off on purpose.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        DebugTrace(
+            QStringLiteral("web view module left out: the web engine does not run as root "
+                           "with its sandbox (set QTWEBENGINE_DISABLE_SANDBOX=1 to run "
+                           "it without)"));
         return nullptr;
     }
     EnsureSharedGraphicsContext();

@@ -1,10 +1,10 @@
 #include "media/sound_module.h"
 
 #include "media/sound_device.h"
+#include "platform/paths.h"
 #include "platform/trace.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPluginLoader>
 #include <QThread>
 
@@ -76,15 +76,7 @@ private:
 }  // namespace
 
 QString SoundModulePath() {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& folder :
-         {programFolder, programFolder + QStringLiteral("/" VOBI_MODULE_FOLDER)}) {
-        const QFileInfo file(folder + u'/' + QLatin1String(kModuleFile));
-        if (file.isFile()) {
-            return file.canonicalFilePath();
-        }
-    }
-    return {};
+    return FindModuleFile(QLatin1String(kModuleFile));
 }
 
 SoundModule* LoadSoundModule() {

@@ -155,4 +155,18 @@ QString SkinPath(const QString& name) {
     return State().application + QStringLiteral("/skin/") + ToLocalSeparators(name);
 }
 
+QString ModuleFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" VOBI_MODULE_FOLDER);
+}
+
+QString FindModuleFile(const QString& fileName) {
+    for (const QString& folder : {QCoreApplication::applicationDirPath(), ModuleFolder()}) {
+        const QFileInfo file(folder + u'/' + fileName);
+        if (file.isFile()) {
+            return file.canonicalFilePath();
+        }
+    }
+    return {};
+}
+
 }  // namespace vobi

@@ -46,6 +46,13 @@ QString UserDataPath(const QString& name);
 QString BookPath(const QString& name);
 QString SkinPath(const QString& name);
 
+// The program's module folder (loadable modules, the movie player): a fixed path relative to
+// the program's folder, the same in the build tree and in the installed layout.
+QString ModuleFolder();
+// A module file next to the program or in its module folder, as a canonical path; empty when
+// neither holds it.
+QString FindModuleFile(const QString& fileName);
+
 // "\" separators of a stored path turned into "/".
 QString ToLocalSeparators(const QString& path);
 

@@ -143,6 +143,12 @@ std::optional<size_t> FindKey(const Document& doc, std::pair<size_t, size_t> ran
     return std::nullopt;
 }
 
+// The line of `key` in `section`.
+std::optional<size_t> FindEntry(const Document& doc, const QString& section, const QString& key) {
+    auto range = FindSection(doc, section);
+    return range ? FindKey(doc, *range, key) : std::nullopt;
+}
+
 // Writes a temporary file next to the target and renames it over the target: a crash at
 // any moment leaves either the old or the new file, never a mix. The data is not forced to
 // disk before the rename (that costs milliseconds on every key); on ext4 a rename that
@@ -217,18 +223,8 @@ namespace {
 // The readers, over a file loaded once (nullopt: no file).
 QString ReadString(const std::optional<Document>& doc, const QString& section, const QString& key,
                    const QString& defaultValue) {
-    if (!doc) {
-        return defaultValue;
-    }
-    auto range = FindSection(*doc, section);
-    if (!range) {
-        return defaultValue;
-    }
-    auto line = FindKey(*doc, *range, key);
-    if (!line) {
-        return defaultValue;
-    }
-    return SplitKey(doc->lines[*line].text).second;
+    auto line = doc ? FindEntry(*doc, section, key) : std::nullopt;
+    return line ? SplitKey(doc->lines[*line].text).second : defaultValue;
 }
 
 int ReadInt(const std::optional<Document>& doc, const QString& section, const QString& key,
@@ -326,11 +322,7 @@ bool ProfileSnapshot::WriteKeepsFile(const QString& section, const QString& key,
         value.contains(u'\r')) {
         return false;
     }
-    auto range = FindSection(*doc, section);
-    if (!range) {
-        return false;
-    }
-    auto line = FindKey(*doc, *range, key);
+    auto line = FindEntry(*doc, section, key);
     if (!line) {
         return false;
     }
@@ -385,11 +377,7 @@ bool DeleteProfileKey(const QString& file, const QString& section, const QString
     if (!doc) {
         return true;
     }
-    auto range = FindSection(*doc, section);
-    if (!range) {
-        return true;
-    }
-    auto line = FindKey(*doc, *range, key);
+    auto line = FindEntry(*doc, section, key);
     if (!line) {
         return true;
     }

@@ -145,6 +145,16 @@ QJsonObject ProgramDriver::Control(const QString& window, const QString& name) {
     return {};
 }
 
+QString CopyProgramAlone(const TempFolder& root) {
+    const QString program = root.file(QStringLiteral("alone/bin/vobi"));
+    if (!QDir().mkpath(root.file(QStringLiteral("alone/bin"))) ||
+        !QFile::copy(BuiltProgram(QStringLiteral("vobi")), program) ||
+        !QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner)) {
+        return {};
+    }
+    return program;
+}
+
 bool LibraryMapped(qint64 pid, const QByteArray& library) {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);

@@ -18,6 +18,9 @@ namespace vobi::test {
 
 // The build's programs (bin/ next to the tests folder).
 QString BuiltProgram(const QString& name);
+// A copy of the built program in <root>/alone/bin, with no module next to it nor in its
+// module folder; empty when it cannot be made.
+QString CopyProgramAlone(const TempFolder& root);
 
 // A library whose file name contains `library` is mapped into process `pid`.
 bool LibraryMapped(qint64 pid, const QByteArray& library);

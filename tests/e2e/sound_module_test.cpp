@@ -3,9 +3,7 @@
 #include "platform/registry.h"
 #include "tests/e2e/program_driver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QThread>
 
@@ -100,11 +98,8 @@ TEST_F(SoundModuleProgram, StaysOutOfTheProgramUntilTheFirstWordIsPlayed) {
 }
 
 TEST_F(SoundModuleProgram, WithoutTheModuleWordsPlaySilently) {
-    // A copy of the program with no module next to it nor in its module folder.
-    const QString program = root_.file("alone/bin/vobi");
-    QDir().mkpath(root_.file("alone/bin"));
-    ASSERT_TRUE(QFile::copy(test::BuiltProgram("vobi"), program));
-    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const QString program = test::CopyProgramAlone(root_);
+    ASSERT_FALSE(program.isEmpty());
 
     test::ProgramDriver vobi(root_, {}, {}, program);
     ASSERT_TRUE(vobi.Started());

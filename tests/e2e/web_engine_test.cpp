@@ -2,9 +2,6 @@
 #include "platform/registry.h"
 #include "tests/e2e/program_driver.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -28,6 +25,17 @@ protected:
         ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabGame"));
         ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabHome"));
     }
+    // The program goes on without the engine and says why in its log.
+    void ExpectRunsWithoutTheEngine(test::ProgramDriver& vobi, const char* logLine) {
+        ASSERT_TRUE(vobi.Started());
+        ASSERT_TRUE(vobi.EnterAsVisitor());
+        LeaveTheGamePage(vobi);
+        EXPECT_EQ(vobi.State().value("page").toInt(), 0);
+        EXPECT_EQ(vobi.Process().state(), QProcess::Running);
+        EXPECT_FALSE(test::LibraryMapped(vobi.Process().processId(), "libQt6WebEngineCore"));
+        vobi.Finish(2000);
+        EXPECT_TRUE(vobi.Output().contains(logLine));
+    }
     test::TempFolder root_;
 };
 
@@ -48,21 +56,11 @@ TEST_F(WebEngineModule, StaysOutOfTheProgramUntilTheFirstMovie) {
 }
 
 TEST_F(WebEngineModule, WithoutTheModuleTheProgramRunsWithoutPlayers) {
-    // A copy of the program with no module next to it nor in its module folder.
-    const QString program = root_.file("alone/bin/vobi");
-    QDir().mkpath(root_.file("alone/bin"));
-    ASSERT_TRUE(QFile::copy(test::BuiltProgram("vobi"), program));
-    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const QString program = test::CopyProgramAlone(root_);
+    ASSERT_FALSE(program.isEmpty());
 
     test::ProgramDriver vobi(root_, {}, {}, program);
-    ASSERT_TRUE(vobi.Started());
-    ASSERT_TRUE(vobi.EnterAsVisitor());
-    LeaveTheGamePage(vobi);
-    EXPECT_EQ(vobi.State().value("page").toInt(), 0);
-    EXPECT_EQ(vobi.Process().state(), QProcess::Running);
-    EXPECT_FALSE(test::LibraryMapped(vobi.Process().processId(), "libQt6WebEngineCore"));
-    vobi.Finish(2000);
-    EXPECT_TRUE(vobi.Output().contains("web view module missing"));
+    ExpectRunsWithoutTheEngine(vobi, "web view module missing");
 }
 
 // Started as root with its sandbox on, the web engine would end the whole program: the
@@ -77,14 +75,7 @@ TEST_F(WebEngineModule, AsRootWithTheSandboxOnThePlayersAreLeftOut) {
     if (!saved.isNull()) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
     }
-    ASSERT_TRUE(vobi.Started());
-    ASSERT_TRUE(vobi.EnterAsVisitor());
-    LeaveTheGamePage(vobi);
-    EXPECT_EQ(vobi.State().value("page").toInt(), 0);
-    EXPECT_EQ(vobi.Process().state(), QProcess::Running);
-    EXPECT_FALSE(test::LibraryMapped(vobi.Process().processId(), "libQt6WebEngineCore"));
-    vobi.Finish(2000);
-    EXPECT_TRUE(vobi.Output().contains("web view module left out"));
+    ExpectRunsWithoutTheEngine(vobi, "web view module left out");
 }
 
 }  // namespace

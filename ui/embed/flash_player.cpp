@@ -74,10 +74,9 @@ QString MoviePlayerFolder() {
     // Next to the program (the build), in its module folder (installed); test programs live
     // in a sibling folder of the build's bin/.
     const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {programFolder + QStringLiteral("/ruffle"),
-          programFolder + QStringLiteral("/../bin/ruffle"),
-          programFolder + QStringLiteral("/" VOBI_MODULE_FOLDER "/ruffle")}) {
+    for (const QString& candidate : {programFolder + QStringLiteral("/ruffle"),
+                                     programFolder + QStringLiteral("/../bin/ruffle"),
+                                     ModuleFolder() + QStringLiteral("/ruffle")}) {
         if (QFileInfo::exists(candidate + u'/' + QLatin1String(kPlayerScript))) {
             return QFileInfo(candidate).canonicalFilePath();
         }

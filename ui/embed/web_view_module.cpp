@@ -1,9 +1,9 @@
 #include "ui/embed/web_view_module.h"
 
+#include "platform/paths.h"
 #include "platform/trace.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QPluginLoader>
 
@@ -47,15 +47,7 @@ void EnsureSharedGraphicsContext() {
 }  // namespace
 
 QString WebViewModulePath() {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    for (const QString& folder :
-         {programFolder, programFolder + QStringLiteral("/" VOBI_MODULE_FOLDER)}) {
-        const QFileInfo file(folder + u'/' + QLatin1String(kModuleFile));
-        if (file.isFile()) {
-            return file.canonicalFilePath();
-        }
-    }
-    return {};
+    return FindModuleFile(QLatin1String(kModuleFile));
 }
 
 bool WebViewModuleInstalled() {

@@ -11,6 +11,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 
+#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,38 @@ TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
     const QString record = GetProfileString(LocalInfoPath("amy"), "amy", "Pw");
     EXPECT_TRUE(record.startsWith("pbkdf2_sha256$"));
     EXPECT_FALSE(record.contains("secret1"));
+}
+
+TEST_F(AccountWindows, PasswordRecoveryAsksForTheNameAndTellsFailuresApart) {
+    ASSERT_TRUE(Register("amy", "secret1"));  // no phone bound
+    CLoginWnd w;
+    w.serviceUrl = server_.baseUrl();
+    ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
+    w.ShowWindow();
+    struct Case {
+        const char* user;
+        QString serviceUrl;
+        QString expected;
+    };
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    const Case cases[] = {
+        {"", server_.baseUrl(), "请输入用户名"},
+        {"amy", server_.baseUrl(), "没有绑定手机"},
+        {"amy", closed, CAccountClient::kGenericMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        w.serviceUrl = c.serviceUrl;
+        w.SetControlText("UserName", c.user);
+        QString message;
+        AnswerNextMessage(&message);
+        test::ClickControl(w, "BtnBackWord");
+        ASSERT_TRUE(test::PumpUntil([&] { return !message.isEmpty(); }, 25000));
+        EXPECT_EQ(message, c.expected);
+    }
 }
 
 TEST_F(AccountWindows, OfflineLoginUsesTheLocalRecordOnly) {

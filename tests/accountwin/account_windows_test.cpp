@@ -25,7 +25,7 @@ constexpr auto kLanguage =
     "PassWordLong=密码太短\r\nPassWordNoSame=两次密码不一样\r\nPhoneError=手机号不对\r\n"
     "PhoneNull=请输入手机号\r\nPhoneCodeNull=请先获取验证码\r\nPhoneCodeError=验证码不对\r\n"
     "PhoneCodeFail=验证码发送失败\r\nLoginOk=欢迎%s\r\nRegisterOk=注册成功\r\n"
-    "[Login]\r\nNoPhone=没有绑定手机\r\n";
+    "NoPhone=没有绑定手机\r\n";
 
 class AccountWindows : public ::testing::Test {
 protected:
@@ -212,7 +212,7 @@ TEST_F(AccountWindows, PasswordRecoveryAsksForTheNameAndTellsFailuresApart) {
         {"amy", closed, CAccountClient::kGenericMessage},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.user);
+        SCOPED_TRACE(c.expected.toStdString());
         w.serviceUrl = c.serviceUrl;
         w.SetControlText("UserName", c.user);
         QString message;

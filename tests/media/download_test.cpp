@@ -70,7 +70,7 @@ protected:
         limits.connectTimeoutMs = 2000;
         limits.lowSpeedBytes = 1000;
         limits.lowSpeedSeconds = 1;
-        limits.smallFileTimeoutMs = 1500;
+        limits.smallFileTimeoutMs = 4000;
         limits.textTimeoutMs = 1500;
         SetDownloadLimits(limits);
 

@@ -6,6 +6,8 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 
+#include <QRegularExpression>
+
 #include <ctime>
 
 namespace vobi {
@@ -118,6 +120,10 @@ int CAccountClient::InterpretStatus(const QString& operation, const QString& rep
         message_ = QStringLiteral("包含不允许注册的词语");
     } else if (operation == QLatin1String("register") && reply == QLatin1String("-3")) {
         message_ = QStringLiteral("用户名已经存在");
+    } else if (reply != QLatin1String("-2") && reply != QLatin1String("-3")) {
+        // No reply of the service (an error page, a cut or garbled body): the user is told
+        // the service could not be used rather than shown an empty failure.
+        message_ = kGenericMessage;
     }
     return 0;
 }
@@ -292,6 +298,9 @@ int CAccountClient::GetUserVobiInfo(const QString& userName, UserVobiInfo& info)
 }
 
 int CAccountClient::InterpretUserInfo(const QString& reply, QString& mobile, int& points) {
+    const qsizetype codeAt = reply.indexOf(QLatin1String("code"));
+    const QString codeChar = codeAt < 0 ? QString() : reply.mid(codeAt + 6, 1);
+    userInfoAnswered_ = codeChar == QLatin1String("1") || codeChar == QLatin1String("0");
     if (reply.isEmpty()) {
         message_ = kGenericMessage;
         return 0;
@@ -321,7 +330,9 @@ int CAccountClient::GetUserInfo(const QString& userName, QString& mobile, int& p
 }
 
 QString CAccountClient::InterpretRegCode(const QString& reply) {
-    if (reply.size() == 6) {
+    // A code is six letters or digits; six characters of an error page are none.
+    static const QRegularExpression kCode(QStringLiteral("^[0-9A-Za-z]{6}$"));
+    if (kCode.match(reply).hasMatch()) {
         return reply;
     }
     message_ = kGenericMessage;

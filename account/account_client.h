@@ -51,12 +51,16 @@ public:
     void GetUserRedFlowerRank(const QString& userName, QStringList& items);
     int GetUserVobiInfo(const QString& userName, UserVobiInfo& info);
     int GetUserInfo(const QString& userName, QString& mobile, int& points);
-    // The six-character code sent to the phone, or "0".
+    // The six-character code (letters and digits) sent to the phone, or "0".
     QString RegCode(const QString& mobile);
     bool GetScoreOperLog(const QString& userName, const QString& key);
     QString GetScoreRule(const QString& userName);
 
     const QString& message() const { return message_; }
+    // After GetUserInfo: true when the service gave a readable answer (code 1, or code 0
+    // for an unknown user); false when it could not be reached or its reply was not
+    // understood.
+    bool userInfoAnswered() const { return userInfoAnswered_; }
     const QString& stamp() const { return t_; }
     const QString& signature() const { return m_; }
 
@@ -82,6 +86,7 @@ private:
     QString m_;
     QString accountUrl_;
     QString smsUrl_;
+    bool userInfoAnswered_ = false;
 };
 
 }  // namespace vobi

@@ -21,8 +21,18 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Replies of the services are a few hundred bytes; a longer body is no reply of theirs.
+constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
+// The whole request's limit when the caller gives none.
+constexpr long kDefaultTimeoutMs = 60000;
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
+    auto* body = static_cast<QByteArray*>(user);
+    const auto bytes = static_cast<qsizetype>(size * count);
+    if (body->size() + bytes > kMaxReplyBytes) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    body->append(data, bytes);
     return size * count;
 }
 
@@ -92,13 +102,17 @@ QString GetStringFromUrl(const QString& url, int connectTimeoutMs) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     long stallSeconds = 60;
+    long timeoutMs = kDefaultTimeoutMs;
     if (connectTimeoutMs > 0) {
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
         stallSeconds = std::max(1L, static_cast<long>((connectTimeoutMs + 999) / 1000));
+        timeoutMs = connectTimeoutMs;
     }
-    // A peer that accepts the connection and then sends nothing must not block forever.
+    // A peer that accepts the connection and then sends nothing must not block forever,
+    // nor one that trickles its reply: the time-out also bounds the whole request.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     const CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) {
         return RecordFailure("2Error", ErrorCode(result));

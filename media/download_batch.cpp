@@ -80,13 +80,14 @@ bool DownloadBatch::Stop(int waitMs) {
 
 void DownloadBatch::Run() {
     const int count = total();
+    CleanCacheOnce();
     for (int i = processed_; i < count && running_; ++i) {
         const DownloadEntry& entry = entries_[i];
         const bool hasAddress = !entry.url.isEmpty() || !entry.path.isEmpty();
         if (hasAddress && !entry.localPath.isEmpty()) {
             QDir().mkpath(QFileInfo(entry.localPath).absolutePath());
         }
-        if (hasAddress && !entry.localPath.isEmpty() && !QFileInfo::exists(entry.localPath)) {
+        if (hasAddress && !entry.localPath.isEmpty() && !UsableCachedFile(entry.localPath)) {
             emit EntryStarted(i, entry.displayName);
             PercentCallback callback(this);
             HttpFileDownloader downloader(&callback);

@@ -21,7 +21,8 @@ struct DownloadEntry {
 
 // The worker behind the download windows: downloads the entries in order on its own
 // thread, skipping entries without an address or local path and entries whose file
-// exists (their folder is created first); a failed file is traced and skipped. Stop takes
+// exists and passes the check of its kind (their folder is created first; a file that
+// fails it is fetched again); a failed file is traced and skipped. Stop takes
 // effect between files; Start resumes at the next unprocessed entry. The signals arrive
 // on the thread the batch lives on (the UI thread), so the window updates its controls
 // there. Destroying the batch cancels the running transfer and waits for the worker.

@@ -1,10 +1,16 @@
 #include "media/downloader.h"
 
+#include "media/media_paths.h"
 #include "platform/codepage.h"
 #include "platform/trace.h"
 
+#include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -12,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -20,6 +27,9 @@ namespace vobi {
 namespace {
 
 const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)";
+
+// How many leading bytes of a body are kept for the check of its kind.
+constexpr qsizetype kHeadBytes = 16 * 1024;
 
 struct Globals {
     std::mutex mutex;
@@ -47,6 +57,8 @@ struct TransferState {
     int fd = -1;
     QByteArray text;
     int64_t maxText = 0;
+    int64_t maxBytes = 0;  // file bodies
+    QByteArray head;       // the first kHeadBytes of a file body
     int64_t written = 0;
     int64_t total = -1;  // from Content-Length; -1 unknown
     bool chunked = false;
@@ -80,11 +92,9 @@ bool Begin(TransferState* state) {
         state->refused = true;
         return false;
     }
-    if (state->tempPath.isEmpty()) {
-        if (length > state->maxText) {
-            state->refused = true;
-            return false;
-        }
+    if (length > (state->tempPath.isEmpty() ? state->maxText : state->maxBytes)) {
+        state->refused = true;
+        return false;
     }
     state->begun = true;
     if (state->callback != nullptr) {
@@ -107,6 +117,14 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         }
         state->text.append(data, static_cast<qsizetype>(bytes));
     } else {
+        if (state->written + static_cast<int64_t>(bytes) > state->maxBytes) {
+            state->refused = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (state->head.size() < kHeadBytes) {
+            state->head.append(
+                data, std::min(static_cast<qsizetype>(bytes), kHeadBytes - state->head.size()));
+        }
         size_t done = 0;
         while (done < bytes) {
             const ssize_t n = ::write(state->fd, data + done, bytes - done);
@@ -146,8 +164,8 @@ int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-// Runs one GET; true when the whole body arrived.
-bool Perform(TransferState& state, const QByteArray& url, const char* accept) {
+// Runs one GET; true when the whole body arrived. timeoutMs > 0 limits the whole transfer.
+bool Perform(TransferState& state, const QByteArray& url, const char* accept, long timeoutMs) {
     InitCurlOnce();
     const DownloadLimits limits = GetDownloadLimits();
     CURL* curl = curl_easy_init();
@@ -171,6 +189,9 @@ bool Perform(TransferState& state, const QByteArray& url, const char* accept) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    if (timeoutMs > 0) {
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    }
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
@@ -326,15 +347,23 @@ int HttpFileDownloader::Transfer(const QString& url, const QString& reportedPath
         QByteArray normalized;
         if (!target.isEmpty() && ValidHttpUrl(url, &normalized) &&
             !(disposition == CREATE_NEW && QFileInfo::exists(target))) {
+            const ContentKind kind = ContentKindOf(target);
+            const bool small = kind == ContentKind::Sound || kind == ContentKind::Picture;
             TransferState state;
             state.callback = callback_;
             state.cancel = cancel_;
             state.reportedPath = reportedPath;
+            state.maxBytes = MaxBytesOf(kind);
             state.fd = CreateTempFile(target, &tempPath);
             state.tempPath = tempPath;
             if (state.fd >= 0) {
-                ok = Perform(state, normalized, "Accept: */*");
+                ok = Perform(state, normalized, "Accept: */*",
+                             small ? GetDownloadLimits().smallFileTimeoutMs : 0);
                 ok = ::close(state.fd) == 0 && ok;
+                if (ok && !BodyLooksLike(kind, state.head, state.written)) {
+                    DebugTrace(QStringLiteral("refused body for %s"), target);
+                    ok = false;
+                }
                 if (ok) {
                     const QByteArray from = QFile::encodeName(tempPath);
                     const QByteArray to = QFile::encodeName(target);
@@ -390,10 +419,11 @@ QString FetchText(const QString& url) {
         if (!ValidHttpUrl(url, &normalized)) {
             return {};
         }
+        const DownloadLimits limits = GetDownloadLimits();
         TransferState state;
-        state.maxText = GetDownloadLimits().maxTextBytes;
+        state.maxText = limits.maxTextBytes;
         state.reportedPath = url;
-        if (!Perform(state, normalized, "Accept: text/html")) {
+        if (!Perform(state, normalized, "Accept: text/html", limits.textTimeoutMs)) {
             return {};
         }
         return FromAnsi(state.text);
@@ -401,6 +431,197 @@ QString FetchText(const QString& url) {
         AppendLog(QStringLiteral("download image except."));
         return {};
     }
+}
+
+namespace {
+
+uint8_t Byte(const QByteArray& bytes, qsizetype i) {
+    return static_cast<uint8_t>(bytes[i]);
+}
+
+// The length in bytes of the MPEG audio frame whose header starts at `at`; 0 when no valid
+// header stands there (or its bit rate is "free", which carries no length).
+int MpegFrameLength(const QByteArray& bytes, qsizetype at) {
+    if (at + 4 > bytes.size() || Byte(bytes, at) != 0xFF || (Byte(bytes, at + 1) & 0xE0) != 0xE0) {
+        return 0;
+    }
+    const int version = (Byte(bytes, at + 1) >> 3) & 3;  // 0 = 2.5, 2 = 2, 3 = 1
+    const int layer = (Byte(bytes, at + 1) >> 1) & 3;    // 1 = III, 2 = II, 3 = I
+    const int bitrateIndex = Byte(bytes, at + 2) >> 4;
+    const int rateIndex = (Byte(bytes, at + 2) >> 2) & 3;
+    const int padding = (Byte(bytes, at + 2) >> 1) & 1;
+    if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) {
+        return 0;
+    }
+    static const int kBitrates[5][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // 1, I
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // 1, II
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // 1, III
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // 2, I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // 2, II/III
+    };
+    static const int kRates[4][3] = {
+        {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    const bool mpeg1 = version == 3;
+    const int table = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
+    const int bitrate = kBitrates[table][bitrateIndex] * 1000;
+    const int rate = kRates[version][rateIndex];
+    if (layer == 3) {
+        return (12 * bitrate / rate + padding) * 4;
+    }
+    const int factor = (layer == 1 && !mpeg1) ? 72 : 144;
+    return factor * bitrate / rate + padding;
+}
+
+bool LooksLikeSound(const QByteArray& head, int64_t size) {
+    if (head.size() >= 10 && head.startsWith("ID3") && Byte(head, 3) >= 2 && Byte(head, 3) <= 4 &&
+        Byte(head, 4) != 0xFF) {
+        for (qsizetype i = 6; i < 10; ++i) {
+            if (Byte(head, i) >= 0x80) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // A bare stream: one whole frame, and where the body goes on, a second frame header
+    // right after it.
+    const int length = MpegFrameLength(head, 0);
+    if (length <= 0 || size < length) {
+        return false;
+    }
+    if (size >= length + 4 && head.size() >= length + 4) {
+        return MpegFrameLength(head, length) > 0;
+    }
+    return true;
+}
+
+bool LooksLikePicture(const QByteArray& head) {
+    return head.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)) || head.startsWith("\xFF\xD8\xFF");
+}
+
+QSet<QString>& CheckedFiles() {
+    static QSet<QString> files;
+    return files;
+}
+
+QMutex& CheckedFilesMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+ContentKind ContentKindOf(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("mp3")) {
+        return ContentKind::Sound;
+    }
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") ||
+        suffix == QLatin1String("jpeg")) {
+        return ContentKind::Picture;
+    }
+    if (suffix == QLatin1String("cab")) {
+        return ContentKind::Cabinet;
+    }
+    return ContentKind::Other;
+}
+
+int64_t MaxBytesOf(ContentKind kind) {
+    const DownloadLimits limits = GetDownloadLimits();
+    switch (kind) {
+        case ContentKind::Sound:
+            return limits.maxSoundBytes;
+        case ContentKind::Picture:
+            return limits.maxPictureBytes;
+        case ContentKind::Cabinet:
+            return limits.maxCabinetBytes;
+        case ContentKind::Other:
+            break;
+    }
+    return limits.maxOtherBytes;
+}
+
+bool BodyLooksLike(ContentKind kind, const QByteArray& head, int64_t size) {
+    switch (kind) {
+        case ContentKind::Sound:
+            return LooksLikeSound(head, size);
+        case ContentKind::Picture:
+            return LooksLikePicture(head);
+        case ContentKind::Cabinet:
+            return head.startsWith("MSCF");
+        case ContentKind::Other:
+            break;
+    }
+    return true;
+}
+
+bool FileLooksRight(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const ContentKind kind = ContentKindOf(path);
+    if (kind == ContentKind::Other) {
+        return true;
+    }
+    return file.size() <= MaxBytesOf(kind) &&
+           BodyLooksLike(kind, file.read(kHeadBytes), file.size());
+}
+
+bool UsableCachedFile(const QString& path) {
+    {
+        QMutexLocker lock(&CheckedFilesMutex());
+        if (CheckedFiles().contains(path)) {
+            if (QFileInfo::exists(path)) {
+                return true;
+            }
+            CheckedFiles().remove(path);
+            return false;
+        }
+    }
+    if (!QFileInfo::exists(path)) {
+        return false;
+    }
+    if (!FileLooksRight(path)) {
+        DebugTrace(QStringLiteral("bad file in the cache, fetched again: %s"), path);
+        QFile::remove(path);
+        return false;
+    }
+    QMutexLocker lock(&CheckedFilesMutex());
+    CheckedFiles().insert(path);
+    return true;
+}
+
+int RemoveStaleDownloadFiles(const QString& folder, int minAgeSeconds) {
+    if (folder.isEmpty()) {
+        return 0;
+    }
+    static const QRegularExpression kTempName(QStringLiteral("\\.[A-Za-z0-9]{6}\\.upd$"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
+    int removed = 0;
+    QDirIterator it(folder, {QStringLiteral("*.upd")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (kTempName.match(info.fileName()).hasMatch() && info.lastModified() <= before &&
+            QFile::remove(info.filePath())) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+void CleanCacheOnce() {
+    static std::once_flag once;
+    // A download of a running program writes at least every lowSpeedSeconds, so a file
+    // untouched for two minutes belongs to no live transfer.
+    std::call_once(once, [] {
+        const int removed = RemoveStaleDownloadFiles(SoundRoot(), 120);
+        if (removed > 0) {
+            DebugTrace(QStringLiteral("removed %d unfinished downloads"), removed);
+        }
+    });
 }
 
 }  // namespace vobi

@@ -31,13 +31,22 @@ using HRESULT = int32_t;
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 
-// Time limits of every transfer. A stalled server ends the transfer: no connection within
-// connectTimeoutMs, or fewer than lowSpeedBytes a second for lowSpeedSeconds.
+// Time and size limits of every transfer. A stalled server ends the transfer: no
+// connection within connectTimeoutMs, or fewer than lowSpeedBytes a second for
+// lowSpeedSeconds. Sounds, pictures and text also have a limit on the whole transfer
+// (a body trickling in just above the low-speed limit ends there too). A body longer
+// than the limit of its kind is refused before it is stored.
 struct DownloadLimits {
     long connectTimeoutMs = 10000;
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 30;
+    long smallFileTimeoutMs = 120000;        // whole transfer of a sound or picture
+    long textTimeoutMs = 30000;              // whole transfer of FetchText
     int64_t maxTextBytes = 4 * 1024 * 1024;  // FetchText refuses longer bodies
+    int64_t maxSoundBytes = 16 * 1024 * 1024;
+    int64_t maxPictureBytes = 8 * 1024 * 1024;
+    int64_t maxCabinetBytes = 512 * 1024 * 1024;
+    int64_t maxOtherBytes = int64_t{2} * 1024 * 1024 * 1024;
 };
 DownloadLimits GetDownloadLimits();
 void SetDownloadLimits(const DownloadLimits& limits);
@@ -49,10 +58,35 @@ void SetDownloadLimits(const DownloadLimits& limits);
 QString ResourceServer();
 void SetResourceServer(const QString& address);
 
+// What a downloaded file must be, from its target name: ".mp3" a sound (an MPEG audio
+// frame or an ID3 tag first), ".png", ".jpg", ".jpeg" a picture (the PNG or JPEG
+// signature), ".cab" a cabinet ("MSCF"); any other name is not checked.
+enum class ContentKind { Other, Sound, Picture, Cabinet };
+ContentKind ContentKindOf(const QString& fileName);
+int64_t MaxBytesOf(ContentKind kind);
+// True when the first bytes of a body (head; size is the whole body's length) are what
+// the kind asks for.
+bool BodyLooksLike(ContentKind kind, const QByteArray& head, int64_t size);
+// True when the file exists and passes the check of its kind (read from its first bytes).
+bool FileLooksRight(const QString& path);
+
+// A file of the media cache that may be used: true when it exists and passes the check
+// of its kind. A file that fails it is deleted (so that it is fetched again) and false is
+// returned. A file found right is remembered for the rest of the run.
+bool UsableCachedFile(const QString& path);
+
+// Removes the temporary files ("<name>.XXXXXX.upd") that downloads left below folder,
+// when they have not been written for minAgeSeconds; returns how many were removed.
+int RemoveStaleDownloadFiles(const QString& folder, int minAgeSeconds);
+// The same for the sound root, once per run (later calls return at once). Every cache
+// download calls it before its first transfer.
+void CleanCacheOnce();
+
 // One HTTP/1.1 GET per call, blocking; run it on a worker thread. The body is written to
 // "<target>.<random>.upd" beside the target and renamed over the target only when it
 // arrived whole: status 200, a positive "Content-Length" that was received in full (or a
-// chunked body that ended properly and is not empty). A failure leaves the target as it
+// chunked body that ended properly and is not empty), no longer than the limit of the
+// target's kind and passing its check (ContentKindOf). A failure leaves the target as it
 // was and reports OnDownloadError(500). The request carries the program's fixed headers.
 class HttpFileDownloader {
 public:
@@ -81,7 +115,8 @@ private:
 };
 
 // The body of a small text resource, decoded from the ANSI code page ("" on any failure,
-// also on a body that did not arrive whole). Sends "Accept: text/html".
+// also on a body that did not arrive whole, is longer than maxTextBytes or took longer
+// than textTimeoutMs). Sends "Accept: text/html".
 QString FetchText(const QString& url);
 
 // The URL of a request: "http://" + host + the path with the characters a request line

@@ -28,6 +28,7 @@ void MakeParentFolder(const QString& file) {
 
 // Downloads remote from the resource server into local; true on success.
 bool FetchFile(const QString& remote, const QString& local, const std::atomic<bool>& cancel) {
+    CleanCacheOnce();
     HttpFileDownloader downloader;
     downloader.SetCancelFlag(&cancel);
     return downloader.Download(ResourceServer(), remote, local, CREATE_ALWAYS) == 0;
@@ -131,7 +132,7 @@ bool SoundPlayer::PlayOrFetch(const QString& local, const QString& openCommand,
         DebugTrace(QStringLiteral("refused sound name"));
         return false;
     }
-    if (QFileInfo::exists(local)) {
+    if (UsableCachedFile(local)) {
         if (foundTrace != nullptr) {
             DebugTrace(QString::fromUtf8(foundTrace));
         }
@@ -189,7 +190,7 @@ bool SoundPlayer::PlayListening(const QString& text, int unit) {
         DebugTrace(QStringLiteral("refused listening name"));
         return false;
     }
-    if (QFileInfo::exists(local)) {
+    if (UsableCachedFile(local)) {
         PlayCommand(listeningOpenCommand_);
         return true;
     }
@@ -224,7 +225,9 @@ bool SentenceSoundPlayer::PlaySentence(const QString& word, int n, bool closeWor
         Send(QStringLiteral("close ") + kWordAlias);
     }
     Send(QStringLiteral("close ") + kSentenceAlias);
-    // Whether the file is there is judged by whether the device can open it.
+    // Whether the file is there is judged by whether the device can open it; a cached
+    // file that is no sound is removed first, so that it is fetched again.
+    UsableCachedFile(local);
     SoundCommandDevice* device = device_;
     if (Send(openCommand_) == kSoundOk) {
         PlayOnAlias(device != nullptr ? *device : SoundDevice(), kSentenceAlias, openCommand_);
@@ -249,7 +252,7 @@ bool WordImageFetcher::EnsureWordImage(const QString& word) {
         return true;
     }
     localPath_ = local;
-    if (QFileInfo::exists(local)) {
+    if (UsableCachedFile(local)) {
         return true;
     }
     remotePath_ = remote;

@@ -28,10 +28,11 @@ private:
 // The current book for listening paths: book id and volume name.
 using CurrentBookSource = std::function<std::pair<int, QString>()>;
 
-// Word sounds (British, American), listening items and the answer marks. A missing file is
-// fetched from the resource server on a worker thread; on success WM_SOUND_READY is posted
-// to the main window (not while "DayWordMainFrame" or "HardWordMainFrame" is open), which
-// then calls PlayCommand(pendingOpenCommand()). Used from the UI thread.
+// Word sounds (British, American), listening items and the answer marks. A missing file (or
+// a cached one that is no sound, see UsableCachedFile) is fetched from the resource server on a
+// worker thread; on success WM_SOUND_READY is posted to the main window (not while
+// "DayWordMainFrame" or "HardWordMainFrame" is open), which then calls
+// PlayCommand(pendingOpenCommand()). Used from the UI thread.
 class SoundPlayer {
 public:
     // device: nullptr for the process-wide SoundDevice().

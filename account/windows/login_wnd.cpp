@@ -254,10 +254,29 @@ void CLoginWnd::OnRegister() {
 
 void CLoginWnd::OnRecoverPassword() {
     const QString name = GetControlText(QStringLiteral("UserName")).trimmed();
+    auto tell = [this](int kind, const QString& text) {
+        CLoginMsgWnd message(kind, text);
+        message.Create(this, QString(), WindowStyle::Dialog);
+        message.CenterWindow();
+        message.ShowModal();
+    };
+    if (name.isEmpty()) {
+        // Whose password is to be recovered must be known before the service is asked.
+        QString text = LoadMessageText(QStringLiteral("login"), QStringLiteral("UserNameNull"));
+        tell(4, text.isEmpty() ? QStringLiteral("请先输入用户名。") : text);
+        SetControlFocus(QStringLiteral("UserName"));
+        return;
+    }
     QString phone;
     int points = 0;
     CAccountClient client(serviceUrl, serviceUrl);
-    if (!name.isEmpty() && client.GetUserInfo(name, phone, points) == 1 && !phone.isEmpty()) {
+    const int found = client.GetUserInfo(name, phone, points);
+    if (!client.userInfoAnswered()) {
+        // The service could not be asked: that says nothing about the account's phone.
+        tell(2, client.message().isEmpty() ? CAccountClient::kGenericMessage : client.message());
+        return;
+    }
+    if (found == 1 && !phone.isEmpty()) {
         CBackPwWnd recover;
         recover.userName = name;
         recover.phone = phone;
@@ -267,10 +286,7 @@ void CLoginWnd::OnRecoverPassword() {
         recover.ShowModal();
         return;
     }
-    CLoginMsgWnd noPhone(4, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoPhone")));
-    noPhone.Create(this, QString(), WindowStyle::Dialog);
-    noPhone.CenterWindow();
-    noPhone.ShowModal();
+    tell(4, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoPhone")));
 }
 
 }  // namespace vobi

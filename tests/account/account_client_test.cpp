@@ -5,6 +5,7 @@
 #include "account/service_url.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "tests/media/loopback_server.h"
 #include "tests/server/server_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -14,7 +15,11 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <thread>
 
 namespace vobi {
 namespace {
@@ -156,7 +161,8 @@ TEST_F(AccountClientTest, StatusRepliesTable) {
         {"-3", "用户名已经存在", "", "", ""},
         {"12002", timeout, timeout, timeout, timeout},
         {"12007", resolve, resolve, resolve, resolve},
-        {"banana", "", "", "", ""},
+        // Not a reply of the service (an error page, a garbled body).
+        {"banana", generic, generic, generic, generic},
     };
     const QString name = QStringLiteral("alice");
     for (const auto& c : cases) {
@@ -290,6 +296,7 @@ TEST_F(AccountClientTest, RankListsCodesAndRecords) {
          std::vector<std::tuple<const char*, QString, QString>>{
              {"123456", QStringLiteral("123456"), {}},
              {"12345", QStringLiteral("0"), kGeneric},
+             {"<html>", QStringLiteral("0"), kGeneric},
              {"0", QStringLiteral("0"), kGeneric},
              {"12002", QStringLiteral("0"), kTimeout},
              {"12007", QStringLiteral("0"), kResolve}}) {
@@ -356,6 +363,49 @@ TEST_F(AccountClientTest, KeptConnectionClosedByTheServiceIsReplaced) {
     ASSERT_TRUE(GetStringFromUrl(url, 2000).startsWith(QStringLiteral("{\"code\":1")));
     QThread::msleep(2600);  // longer than the service keeps an idle connection
     EXPECT_TRUE(GetStringFromUrl(url, 2000).startsWith(QStringLiteral("{\"code\":1")));
+}
+
+// A faulty service: replies that trickle, never end or are far too long.
+TEST(FaultyServiceTextTest, EveryRequestEndsWithinItsTimeAndSize) {
+    test::TempAppFolders folders;
+    test::LoopbackServer server;
+    auto& s = server.server();
+    // 4 bytes a second, for ever: above any stall limit.
+    s.Get("/interface/user", [&server](const httplib::Request&, httplib::Response& r) {
+        r.set_chunked_content_provider("text/html", [&server](size_t, httplib::DataSink& sink) {
+            if (server.stopping()) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return sink.write("1111", 4);
+        });
+    });
+    // 50 MB, as fast as it goes.
+    s.Get("/huge", [&server](const httplib::Request&, httplib::Response& r) {
+        r.set_content_provider(
+            50 * 1024 * 1024, "text/html", [&server](size_t, size_t, httplib::DataSink& sink) {
+                const std::string block(64 * 1024, '1');
+                return !server.stopping() && sink.write(block.data(), block.size());
+            });
+    });
+    server.Start();
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(GetStringFromUrl(server.url("/interface/user"), 2000), QStringLiteral("12002"));
+    EXPECT_LT(timer.elapsed(), 4000);
+
+    timer.restart();
+    EXPECT_EQ(GetStringFromUrl(server.url("/huge"), 20000), QString());
+    EXPECT_LT(timer.elapsed(), 10000);
+
+    // An account operation ends at its 20 s and tells the user why.
+    timer.restart();
+    CAccountClient client(server.url(QString()), server.url(QString()));
+    EXPECT_EQ(client.ModifyPassword(QStringLiteral("amy"), {}, QStringLiteral("secret1")), 0);
+    EXPECT_EQ(client.message(), kTimeout);
+    EXPECT_LT(timer.elapsed(), 23000);
+    std::printf("trickling reply ended after %lld ms\n", static_cast<long long>(timer.elapsed()));
 }
 
 TEST(ServiceUrlTest, DefaultEnvironmentAndOverride) {

@@ -11,6 +11,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 
+#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ constexpr auto kLanguage =
     "PassWordLong=密码太短\r\nPassWordNoSame=两次密码不一样\r\nPhoneError=手机号不对\r\n"
     "PhoneNull=请输入手机号\r\nPhoneCodeNull=请先获取验证码\r\nPhoneCodeError=验证码不对\r\n"
     "PhoneCodeFail=验证码发送失败\r\nLoginOk=欢迎%s\r\nRegisterOk=注册成功\r\n"
-    "[Login]\r\nNoPhone=没有绑定手机\r\n";
+    "NoPhone=没有绑定手机\r\n";
 
 class AccountWindows : public ::testing::Test {
 protected:
@@ -188,6 +189,38 @@ TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
     const QString record = GetProfileString(LocalInfoPath("amy"), "amy", "Pw");
     EXPECT_TRUE(record.startsWith("pbkdf2_sha256$"));
     EXPECT_FALSE(record.contains("secret1"));
+}
+
+TEST_F(AccountWindows, PasswordRecoveryAsksForTheNameAndTellsFailuresApart) {
+    ASSERT_TRUE(Register("amy", "secret1"));  // no phone bound
+    CLoginWnd w;
+    w.serviceUrl = server_.baseUrl();
+    ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
+    w.ShowWindow();
+    struct Case {
+        const char* user;
+        QString serviceUrl;
+        QString expected;
+    };
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    const Case cases[] = {
+        {"", server_.baseUrl(), "请输入用户名"},
+        {"amy", server_.baseUrl(), "没有绑定手机"},
+        {"amy", closed, CAccountClient::kGenericMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        w.serviceUrl = c.serviceUrl;
+        w.SetControlText("UserName", c.user);
+        QString message;
+        AnswerNextMessage(&message);
+        test::ClickControl(w, "BtnBackWord");
+        ASSERT_TRUE(test::PumpUntil([&] { return !message.isEmpty(); }, 25000));
+        EXPECT_EQ(message, c.expected);
+    }
 }
 
 TEST_F(AccountWindows, OfflineLoginUsesTheLocalRecordOnly) {

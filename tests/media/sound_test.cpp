@@ -6,6 +6,7 @@
 #include "media/sound_player.h"
 #include "platform/paths.h"
 #include "tests/media/loopback_server.h"
+#include "tests/media/media_bodies.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace vobi {
@@ -194,7 +196,7 @@ protected:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("ID3 sound");
+        file.write(QByteArray::fromStdString(test::Id3Sound("sound")));
         return path;
     }
 
@@ -255,24 +257,39 @@ TEST_F(SoundPlayerTest, CachedSentenceIsTriedThenPlayed) {
                            "close MyLijuSong", open, "play MyLijuSong"}));
 }
 
+const qint64 kFetchedSize = static_cast<qint64>(test::Id3Sound().size());
+
 class FetchThenPlayTest : public SoundPlayerTest {
 protected:
     void SetUp() override {
         SoundPlayerTest::SetUp();
         auto serve = [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("ID3 fetched sound", "audio/mpeg");
+            response.set_content(test::Id3Sound(), "audio/mpeg");
         };
         auto& s = server_.server();
         s.Get("/Vobi/Sound/a/apple.mp3", serve);
         s.Get("/Vobi/Sound/b/banana.mp3", [](const httplib::Request&, httplib::Response& r) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            r.set_content("ID3 fetched sound", "audio/mpeg");
+            r.set_content(test::Id3Sound(), "audio/mpeg");
         });
         s.Get("/Vobi/Sound/i/ice cream.mp3", serve);
         // cpp-httplib matches the decoded path.
         s.Get("/Vobi/Listen/12/Book_1/Unit2/Is_it_50```_Yes.mp3", serve);
         s.Get("/Vobi/LijuSound/a/apple2.mp3", serve);
-        s.Get("/Vobi/image/a/apple.png", serve);
+        s.Get("/Vobi/Sound/h/hello.mp3", [this](const httplib::Request&, httplib::Response& r) {
+            ++helloRequests_;
+            r.set_content(test::Id3Sound(), "audio/mpeg");
+        });
+        // A faulty service: 200 with random bytes.
+        auto garbage = [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(test::RandomBytes(3000), "audio/mpeg");
+        };
+        s.Get("/Vobi/Sound/g/garbage.mp3", garbage);
+        s.Get("/Vobi/LijuSound/g/garbage1.mp3", garbage);
+        s.Get("/Vobi/image/g/garbage.png", garbage);
+        s.Get("/Vobi/image/a/apple.png", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(test::PngPicture(), "image/png");
+        });
         server_.Start();
         SetResourceServer(server_.host());
         SetMainWindowPoster([this](int message) {
@@ -289,6 +306,7 @@ protected:
 
     test::LoopbackServer server_;
     QList<int> messages_;
+    std::atomic<int> helloRequests_{0};
 };
 
 TEST_F(FetchThenPlayTest, NewestPendingCommandPlaysWhenAFetchEnds) {
@@ -319,8 +337,8 @@ TEST_F(FetchThenPlayTest, BritishAndListeningFetchUseTheirServerPaths) {
     EXPECT_FALSE(player_->PlayListening("Is it 50%? Yes", 2));
     player_->WaitForFetches();
     ASSERT_TRUE(WaitFor([&] { return messages_.size() == 2; }));
-    EXPECT_EQ(QFile(root_ + "/sound/En/i/ice cream.mp3").size(), 17);
-    EXPECT_EQ(QFile(root_ + "/Listen/12/Book_1/Unit2/Is_it_50%`_Yes.mp3").size(), 17);
+    EXPECT_EQ(QFile(root_ + "/sound/En/i/ice cream.mp3").size(), kFetchedSize);
+    EXPECT_EQ(QFile(root_ + "/Listen/12/Book_1/Unit2/Is_it_50%`_Yes.mp3").size(), kFetchedSize);
 }
 
 TEST_F(FetchThenPlayTest, StoredButNotPlayedWhileHardWordBookIsOpen) {
@@ -361,6 +379,48 @@ TEST_F(FetchThenPlayTest, SentenceIsPlayedByTheWorkerAndPictureReported) {
     EXPECT_EQ(messages_, (QList<int>{WM_IMAGE_READY, WM_IMAGE_READY}));
     EXPECT_TRUE(QFile::exists(root_ + "/image/a/apple.png"));
     EXPECT_FALSE(QFile::exists(root_ + "/image/m/missing.png"));
+}
+
+TEST_F(FetchThenPlayTest, GarbageRepliesAreNotCached) {
+    SentenceSoundPlayer sentences(device_.get());
+    WordImageFetcher images;
+    EXPECT_FALSE(player_->PlayWord("garbage"));
+    EXPECT_TRUE(sentences.PlaySentence("garbage", 1));
+    EXPECT_TRUE(images.EnsureWordImage("garbage"));
+    player_->WaitForFetches();
+    sentences.WaitForFetches();
+    images.WaitForFetches();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(messages_.contains(WM_SOUND_READY));
+    // Nothing stored, not even a temporary file.
+    for (const char* folder : {"/sound/An/g", "/liju/LijuSound/g", "/image/g"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(QDir(root_ + folder).isEmpty());
+    }
+}
+
+TEST_F(FetchThenPlayTest, BadCachedFileIsFetchedAgainOnce) {
+    // Left by an earlier faulty service: random bytes under the sound's name.
+    const QString hello = root_ + "/sound/An/h/hello.mp3";
+    QDir().mkpath(QFileInfo(hello).absolutePath());
+    QFile file(hello);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(test::RandomBytes(3000)));
+    file.close();
+
+    EXPECT_FALSE(player_->PlayWord("hello"));
+    player_->WaitForFetches();
+    ASSERT_TRUE(WaitFor([&] { return messages_.size() == 1; }));
+    EXPECT_EQ(QFile(hello).size(), kFetchedSize);
+    EXPECT_EQ(helloRequests_, 1);
+
+    // The good file is used from now on.
+    recorder_->Clear();
+    EXPECT_TRUE(player_->PlayWord("hello"));
+    EXPECT_TRUE(player_->PlayWord("hello"));
+    player_->WaitForFetches();
+    EXPECT_EQ(helloRequests_, 1);
+    EXPECT_EQ(recorder_->Commands().size(), 8);
 }
 
 }  // namespace

@@ -93,23 +93,23 @@ TEST(Registry, FileAndTheFoldersItMakesAreTheOwnersOnly) {
     const QString file = dir.file("config/deeper/registry.ini");
     RegistryStore reg(file);
     const auto hkcu = RegistryRoot::CurrentUser;
-    ASSERT_TRUE(reg.WriteString(hkcu, "Software\Vobi\mobile", "Phone", "13800000000"));
+    ASSERT_TRUE(reg.WriteString(hkcu, "Software\\Vobi\\mobile", "Phone", "13800000000"));
     EXPECT_EQ(Mode(file), 0600u);
     EXPECT_EQ(Mode(dir.file("config")), 0700u);
     EXPECT_EQ(Mode(dir.file("config/deeper")), 0700u);
     EXPECT_EQ(Mode(dir.path()), outer);  // folders that were there are left alone
     // Every later write replaces the file through a temporary one and keeps the mode.
-    ASSERT_TRUE(reg.WriteDword(hkcu, "Software\Vobi", "UpdateDay", 3));
-    ASSERT_TRUE(reg.DeleteValue(hkcu, "Software\Vobi", "UpdateDay"));
+    ASSERT_TRUE(reg.WriteDword(hkcu, "Software\\Vobi", "UpdateDay", 3));
+    ASSERT_TRUE(reg.DeleteValue(hkcu, "Software\\Vobi", "UpdateDay"));
     EXPECT_EQ(Mode(file), 0600u);
 
     // A file an earlier version left readable by everyone is narrowed on the next write.
     ASSERT_TRUE(QFile::setPermissions(
         file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     ASSERT_EQ(Mode(file), 0644u);
-    ASSERT_TRUE(reg.WriteString(hkcu, "Software\Vobi", "UserName", "amy"));
+    ASSERT_TRUE(reg.WriteString(hkcu, "Software\\Vobi", "UserName", "amy"));
     EXPECT_EQ(Mode(file), 0600u);
-    EXPECT_EQ(reg.ReadString(hkcu, "Software\Vobi\mobile", "Phone"), "13800000000");
+    EXPECT_EQ(reg.ReadString(hkcu, "Software\\Vobi\\mobile", "Phone"), "13800000000");
 }
 
 TEST(Log, AppendLogWritesBoundedTimeStampedLines) {

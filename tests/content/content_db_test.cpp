@@ -222,6 +222,7 @@ TEST_F(ContentDbTest, JournalOfAnInterruptedWriteIsRolledBackOnRead) {
     SqlQuery erase(book.file(), "DELETE FROM word");
     ASSERT_TRUE(erase.ok());
     EXPECT_FALSE(erase.next());
+    after.clear();
     EXPECT_TRUE(book.ListAllWords(after));
     EXPECT_EQ(after, before);
 }

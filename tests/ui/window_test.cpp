@@ -356,7 +356,7 @@ TEST(SkinPackageTest, DamagedPackagesDoNotOpen) {
     test::UseBuiltSkin();
 }
 
-TEST(WindowTest, LayoutThatCannotBeBuiltMakesNoWindow) {
+TEST(BrokenLayout, MakesNoWindow) {
     test::UseBuiltSkin();
     test::TempFolder over;
     SkinPackage::Instance().SetOverrideFolder(over.path());

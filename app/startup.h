@@ -27,8 +27,9 @@ public:
     // Runs the player's installation dialog and waits for it; the outcome does not matter.
     virtual void InstallFlashPlayer() {}
 
-    // Gives the UI library the skin package.
-    virtual void SetSkinPackage(const QString& /*path*/) {}
+    // Gives the UI library the skin package; false when the package is there but cannot be
+    // read (start-up then ends as for a missing one).
+    virtual bool SetSkinPackage(const QString& /*path*/) { return true; }
 
     // Shows the login window modally. Without a login window the program goes on as a
     // visitor. `userName` receives the name entered when the result is kLoginLoggedIn.
@@ -45,7 +46,7 @@ public:
     // The address that "/sethomepage" writes as the browsers' start page ("" when none).
     virtual QString PromotedStartPage() { return {}; }
 
-    // Shows a blocking error box before any window exists.
+    // Shows a blocking error box before any window exists (the text also goes to the log).
     virtual void ShowStartupError(const QString& caption, const QString& text);
 };
 

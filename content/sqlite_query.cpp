@@ -5,15 +5,22 @@
 namespace vobi {
 
 SqlQuery::SqlQuery(const QString& file, const char* sql, const std::vector<Param>& params) {
-    // Read-only so that a missing file is reported instead of created; no mutex, since a
-    // connection never leaves the calling thread.
+    // Without the create flag, so that a missing file is reported instead of created; no
+    // mutex, since a connection never leaves the calling thread. Writable where the file is
+    // (the engine falls back to reading only where it is not), so that a journal left by an
+    // interrupted write is rolled back instead of failing every read; the statements
+    // themselves are kept from writing.
     if (file.isEmpty()) {  // the engine would open a private temporary database
         result_ = SQLITE_CANTOPEN;
         return;
     }
     const QByteArray name = file.toUtf8();
-    result_ = sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+    result_ = sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                               nullptr);
+    if (result_ != SQLITE_OK) {
+        return;
+    }
+    result_ = sqlite3_exec(db_, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
     if (result_ != SQLITE_OK) {
         return;
     }

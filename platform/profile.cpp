@@ -2,8 +2,14 @@
 
 #include "platform/codepage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -365,6 +371,35 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
     doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                      Line{entry, doc.defaultEnding});
     return Save(file, doc);
+}
+
+bool PreparePrivateFile(const QString& file) {
+    constexpr QFileDevice::Permissions kOwnerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileInfo info(file);
+    // The missing folders, outermost first.
+    QStringList missing;
+    for (QString folder = info.absolutePath(); !QFileInfo::exists(folder);) {
+        missing.prepend(folder);
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder) {
+            break;
+        }
+        folder = up;
+    }
+    for (const QString& folder : missing) {
+        if (!QDir().mkdir(folder, kOwnerOnly) && !QFileInfo(folder).isDir()) {
+            return false;
+        }
+    }
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool narrowed = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return narrowed;
 }
 
 bool WriteProfileInt(const QString& file, const QString& section, const QString& key, int value) {

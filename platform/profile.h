@@ -69,6 +69,13 @@ private:
     std::shared_ptr<const Data> data_;
 };
 
+// For an INI file that holds secrets (a password hash, a phone number): makes its folders
+// where they are missing, with owner-only access (0700), and the file itself readable and
+// writable by the owner only (0600), narrowing a file that exists with wider access. The
+// writes above keep a file's mode when they replace it, so the file never becomes readable
+// by others. False when the folder or the file cannot be made.
+bool PreparePrivateFile(const QString& file);
+
 // The integer reading rule on its own, for values that come from elsewhere.
 int ParseProfileInt(const QString& text, int defaultValue);
 

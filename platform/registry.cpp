@@ -85,7 +85,10 @@ bool RegistryStore::WriteRaw(RegistryRoot root, const QString& key, const QStrin
     if (file.isEmpty() || key.contains(u']')) {
         return false;
     }
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    // Values include the user's phone number: the owner alone may read the file.
+    if (!PreparePrivateFile(file)) {
+        return false;
+    }
     return WriteProfileString(file, SectionFor(root, key), KeyFor(name), encoded);
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <deque>
 #include <map>
@@ -595,7 +598,9 @@ void ExecuteAutomationRequest(const QJsonObject& req,
 class AutomationServer : public QObject {
 public:
     bool Listen(const QString& path, QString* error) {
-        QLocalServer::removeServer(path);
+        if (!ClearSocketPath(path, error)) {
+            return false;
+        }
         server_.setSocketOptions(QLocalServer::UserAccessOption);
         if (!server_.listen(path)) {
             if (error) {
@@ -603,6 +608,7 @@ public:
             }
             return false;
         }
+        path_ = path;
         connect(&server_, &QLocalServer::newConnection, this, [this]() {
             while (QLocalSocket* s = server_.nextPendingConnection()) {
                 auto conn = std::make_shared<Connection>();
@@ -614,7 +620,35 @@ public:
         return true;
     }
 
+    const QString& Path() const { return path_; }
+
 private:
+    // The path may hold only a socket that nobody listens on any more (left by a copy that
+    // ended without cleaning up); that one is removed. Anything else stays as it is.
+    static bool ClearSocketPath(const QString& path, QString* error) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            return true;  // nothing there
+        }
+        QString reason;
+        if (!S_ISSOCK(st.st_mode)) {
+            reason = QStringLiteral("the path exists and is not a socket");
+        } else {
+            QLocalSocket probe;
+            probe.connectToServer(path);
+            if (probe.waitForConnected(200)) {
+                reason = QStringLiteral("another program listens on the socket");
+            } else {
+                QFile::remove(path);
+                return true;
+            }
+        }
+        if (error) {
+            *error = reason;
+        }
+        return false;
+    }
+
     struct Connection {
         QPointer<QLocalSocket> socket;
         QByteArray buffer;
@@ -678,6 +712,7 @@ private:
     }
 
     QLocalServer server_;
+    QString path_;
 };
 
 namespace {
@@ -688,13 +723,18 @@ std::unique_ptr<AutomationServer>& Server() {
 }  // namespace
 
 bool StartAutomationServer(const QString& path, QString* error) {
+    if (Server() && Server()->Path() == path) {
+        Server().reset();  // this process's own socket is replaced, not refused
+    }
     auto server = std::make_unique<AutomationServer>();
     QString err;
     if (!server->Listen(path, &err)) {
         if (error) {
             *error = err;
         }
-        AppendLog(QStringLiteral("automation: cannot listen on %1: %2").arg(path, err));
+        const QString line = QStringLiteral("automation: cannot listen on %1: %2").arg(path, err);
+        DebugTrace(line);
+        AppendLog(line);
         return false;
     }
     Server() = std::move(server);

@@ -306,11 +306,18 @@ bool WindowImplBase::Create(WindowImplBase* parent, const QString& caption, Wind
     pm_.Init(host);
     CControlUI* root = builder_.Create(GetSkinFile(), this, &pm_);
     if (!root) {
+        // No window at all rather than an empty one the user could not even close.
+        layoutError_ = builder_.GetLastError().isEmpty()
+                           ? QStringLiteral("%1: no controls").arg(GetSkinFile())
+                           : builder_.GetLastError();
         DebugTrace(QStringLiteral("%1: layout %2 could not be built: %3")
-                       .arg(className_, GetSkinFile(), builder_.GetLastError()));
-        root = new CVerticalLayoutUI;
-        root->SetBkColor(QColor(Qt::white));
+                       .arg(className_, GetSkinFile(), layoutError_));
+        pm_.Init(nullptr);
+        delete host;
+        host_ = nullptr;
+        return false;
     }
+    layoutError_.clear();
     pm_.AttachRoot(root);
     pm_.AddNotifier(this);
     if (!pm_.GetRoundCorner().isEmpty()) {

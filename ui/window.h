@@ -56,8 +56,11 @@ public:
 
     // ---- life
     // Builds the layout and makes the Qt window (hidden). `parent` may be null.
+    // False, with no window made, when the layout cannot be read or built (LayoutError says
+    // why, naming the layout file).
     bool Create(WindowImplBase* parent, const QString& caption,
                 WindowStyle style = WindowStyle::Dialog);
+    const QString& LayoutError() const { return layoutError_; }
     void CenterWindow();
     void ShowWindow(bool show = true, bool takeFocus = true);
     // Shows the window, disables the parent, and returns the result given to Close.
@@ -135,6 +138,7 @@ private:
     WindowImplBase* parent_ = nullptr;
     WindowStyle style_ = WindowStyle::Dialog;
     QString className_;
+    QString layoutError_;
     int id_ = 0;
     bool closed_ = false;
     int result_ = 0;

@@ -121,12 +121,17 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A connection for reading that never creates the file. It is opened writable where the
+// file is (the engine falls back to reading only where it is not) so that the journal of a
+// write interrupted by a crash is rolled back on the first read instead of making every
+// read fail; its statements are kept from writing.
 bool ReadOnlyOpen(const QString& file, sqlite3** db) {
     if (file.isEmpty()) {
         return false;
     }
-    if (sqlite3_open_v2(file.toUtf8().constData(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_exec(*db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(*db);
         *db = nullptr;
         return false;

@@ -74,8 +74,9 @@ bool CheckLocalLogin(const QString& userName, const QString& password) {
 
 bool WriteLocalLogin(const QString& userName, const QString& record) {
     const QString path = LocalInfoPath(userName);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return !record.isEmpty() && WriteProfileString(path, userName, QStringLiteral("Pw"), record);
+    // The record opens the account without a connection: the owner alone may read it.
+    return !record.isEmpty() && PreparePrivateFile(path) &&
+           WriteProfileString(path, userName, QStringLiteral("Pw"), record);
 }
 
 }  // namespace vobi

@@ -11,6 +11,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -315,6 +317,12 @@ TEST(LocalLogin, HashesAreSaltedAndChecked) {
     EXPECT_TRUE(CheckLocalLogin("amy", "secret1"));
     EXPECT_FALSE(CheckLocalLogin("amy", "secret2"));
     EXPECT_FALSE(CheckLocalLogin("bob", "secret1"));
+    // The record opens the account offline: the owner alone may read it or list its folder.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFileInfo record(LocalInfoPath("amy"));
+    EXPECT_EQ(record.permissions() & (others | QFile::ExeOwner), QFile::Permissions());
+    EXPECT_EQ(QFileInfo(record.absolutePath()).permissions() & others, QFile::Permissions());
     // An older plain digest is no proof: the service decides.
     WriteProfileString(LocalInfoPath("amy"), "amy", "Pw", "e10adc3949ba59abbe56e057f20f883e");
     EXPECT_FALSE(CheckLocalLogin("amy", "123456"));

@@ -1,6 +1,7 @@
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"
+#include "content/sqlite_query.h"
 #include "tests/content/content_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -204,6 +205,26 @@ TEST_F(ContentDbTest, MissingFilesAndTablesGiveEmptyResultsAndCreateNothing) {
     EXPECT_EQ(nowhere.GetBookId(QStringLiteral("人教版"), QStringLiteral("Book 1")), QString());
     EXPECT_FALSE(QFileInfo::exists(nowhere.file()));
     EXPECT_FALSE(QFileInfo::exists(temp_.path() + QStringLiteral("/none")));
+}
+
+TEST_F(ContentDbTest, JournalOfAnInterruptedWriteIsRolledBackOnRead) {
+    BookDatabase book = Book(QStringLiteral("12"));
+    QStringList before;
+    ASSERT_TRUE(book.ListAllWords(before));
+    ASSERT_TRUE(test::MakeHotJournal(book.file(), "INSERT INTO word(Word) VALUES(?1)"));
+
+    QStringList after;
+    EXPECT_TRUE(book.ListAllWords(after)) << book.lastResult();
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFileInfo::exists(book.file() + QStringLiteral("-journal")));
+
+    // Reading connections still never write.
+    SqlQuery erase(book.file(), "DELETE FROM word");
+    ASSERT_TRUE(erase.ok());
+    EXPECT_FALSE(erase.next());
+    after.clear();
+    EXPECT_TRUE(book.ListAllWords(after));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ContentDbTest, FileNamesWithSpacesAndChinese) {

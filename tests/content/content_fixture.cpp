@@ -28,6 +28,54 @@ const char* kWordTable =
 
 }  // namespace
 
+bool MakeHotJournal(const QString& file, const char* insert) {
+    const QString journal = file + QStringLiteral("-journal");
+    QByteArray original;
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        original = f.readAll();
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    // A tiny page cache makes the engine write changed pages into the file before the
+    // transaction ends, after it has saved the old pages in the journal.
+    bool ok =
+        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* stmt = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < 400; ++i) {
+        const QByteArray text = "spill" + QByteArray::number(i) + QByteArray(600, 'w');
+        ok = sqlite3_bind_text(stmt, 1, text.constData(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_step(stmt) == SQLITE_DONE && sqlite3_reset(stmt) == SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    QByteArray midFile;
+    QByteArray midJournal;
+    {
+        QFile f(file);
+        QFile j(journal);
+        ok = ok && f.open(QIODevice::ReadOnly) && j.open(QIODevice::ReadOnly);
+        midFile = f.readAll();
+        midJournal = j.readAll();
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ok = ok && original != midFile && !midJournal.isEmpty() && !QFile::exists(journal);
+    QFile f(file);
+    QFile j(journal);
+    return ok && f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(midFile) == midFile.size() && j.open(QIODevice::WriteOnly) &&
+           j.write(midJournal) == midJournal.size();
+}
+
 bool MakeDatabase(const QString& file, const QStringList& statements) {
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile::remove(file);

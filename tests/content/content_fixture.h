@@ -9,6 +9,13 @@ namespace vobi::test {
 // Returns false when a statement fails.
 bool MakeDatabase(const QString& file, const QStringList& statements);
 
+// Leaves `file` as a crash in the middle of a write leaves it: a transaction runs `insert`
+// (an INSERT with one parameter, ?1, bound to a long distinct text) many times, spilling
+// changed pages into the file; the file and its journal are copied at that moment and put
+// back after the transaction ended. The journal is then "hot": the next reader has to roll
+// it back. False when the file does not show that state.
+bool MakeHotJournal(const QString& file, const char* insert);
+
 // A small book folder in the layouts the content databases use:
 // - catalog.db: series 人教版 (table pep: Book 1 = 12, 三年级起点 = 13), Oxford (table
 //   oxford: Starter = 20), Hostile (table name with SQL in it), Ghost (no such table);

@@ -1,11 +1,15 @@
+#include "platform/codepage.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "tests/e2e/program_driver.h"
 #include "tests/server/server_process.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +153,66 @@ TEST_F(Program, SecondStartRaisesTheFirst) {
             .value("ok")
             .toBool());
     EXPECT_TRUE(first.Window("VobiMainFrame").value("visible").toBool());
+}
+
+// An application folder that is the sample one except for the skin package.
+QString AppWithSkinPackage(const test::TempFolder& root, const QByteArray& package) {
+    const QString sample = test::SampleContent() + "/app";
+    const QString app = root.file("app");
+    QDir().mkpath(app);
+    for (const QFileInfo& entry :
+         QDir(sample).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != "skin") {
+            QFile::link(entry.absoluteFilePath(), app + "/" + entry.fileName());
+        }
+    }
+    root.write("app/skin/default.skin", package);
+    return app;
+}
+
+TEST_F(Program, BrokenSkinShowsItsMessageInsteadOfAnEmptyWindow) {
+    QFile built(test::SampleContent() + "/app/skin/default.skin");
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray whole = built.readAll();
+    test::TempFolder skinFolder;
+    skinFolder.write("dlg_login.xml", "<Window size=\"400,300\"><VerticalLayout></Window>");
+    const struct {
+        const char* name;
+        QByteArray package;
+        bool brokenLogin;
+        const char* message;
+    } cases[] = {
+        {"truncated package", whole.left(whole.size() / 2), false, "软件皮肤文件丢失，无法运行"},
+        {"not a zip", "<Window/>", false, "软件皮肤文件丢失，无法运行"},
+        {"malformed login layout", whole, true, "软件界面文件 dlg_login.xml 损坏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder root;
+        RegistryStore(root.file("data/config/registry.ini"))
+            .WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
+                         "%AppData%\\LantorVobi");
+        const QString app = AppWithSkinPackage(root, c.package);
+        if (c.brokenLogin) {
+            qputenv("VOBI_SKIN_DIR", skinFolder.path().toLocal8Bit());
+        }
+        test::ProgramDriver vobi(root, {"--app-dir", app});
+        qunsetenv("VOBI_SKIN_DIR");
+        ASSERT_TRUE(vobi.Started()) << vobi.Output().toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        while (!FromAnsi(root.read("data/ftlog.log")).contains(QString::fromUtf8(c.message)) &&
+               waited.elapsed() < 20000) {
+            QThread::msleep(50);
+        }
+        EXPECT_TRUE(FromAnsi(root.read("data/ftlog.log")).contains(QString::fromUtf8(c.message)))
+            << FromAnsi(root.read("data/ftlog.log")).toStdString();
+        // The message box waits for the user; no window of the program was made.
+        const QJsonObject windows = vobi.Request(R"({"cmd":"windows"})");
+        ASSERT_TRUE(windows.value("ok").toBool());
+        EXPECT_TRUE(windows.value("windows").toArray().isEmpty());
+        EXPECT_EQ(vobi.Process().state(), QProcess::Running);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vobi {
 namespace {
 
@@ -78,6 +80,36 @@ TEST(Registry, KeepsTypedValuesWithRegistryNameRules) {
     ASSERT_TRUE(reg.DeleteKey(hkcu, "Software\\Vobi"));
     EXPECT_FALSE(reg.ReadString(hkcu, "Software\\Vobi", "UserName"));
     EXPECT_TRUE(reg.ReadBinary(hkcu, "Software\\Vobi\\mobile", ""));  // subkey stays
+}
+
+mode_t Mode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+TEST(Registry, FileAndTheFoldersItMakesAreTheOwnersOnly) {
+    test::TempFolder dir;
+    const mode_t outer = Mode(dir.path());
+    const QString file = dir.file("config/deeper/registry.ini");
+    RegistryStore reg(file);
+    const auto hkcu = RegistryRoot::CurrentUser;
+    ASSERT_TRUE(reg.WriteString(hkcu, "Software\\Vobi\\mobile", "Phone", "13800000000"));
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(Mode(dir.file("config")), 0700u);
+    EXPECT_EQ(Mode(dir.file("config/deeper")), 0700u);
+    EXPECT_EQ(Mode(dir.path()), outer);  // folders that were there are left alone
+    // Every later write replaces the file through a temporary one and keeps the mode.
+    ASSERT_TRUE(reg.WriteDword(hkcu, "Software\\Vobi", "UpdateDay", 3));
+    ASSERT_TRUE(reg.DeleteValue(hkcu, "Software\\Vobi", "UpdateDay"));
+    EXPECT_EQ(Mode(file), 0600u);
+
+    // A file an earlier version left readable by everyone is narrowed on the next write.
+    ASSERT_TRUE(QFile::setPermissions(
+        file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_EQ(Mode(file), 0644u);
+    ASSERT_TRUE(reg.WriteString(hkcu, "Software\\Vobi", "UserName", "amy"));
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(reg.ReadString(hkcu, "Software\\Vobi\\mobile", "Phone"), "13800000000");
 }
 
 TEST(Log, AppendLogWritesBoundedTimeStampedLines) {

@@ -6,12 +6,21 @@
 #include "ui/automation.h"
 #include "ui/ui.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace vobi {
@@ -326,6 +335,54 @@ TEST_F(AutomationTest, ErrorsAndState) {
     EXPECT_EQ(sounds.first().toString(), QStringLiteral("play 5"));
     EXPECT_EQ(sounds.last().toString(), QStringLiteral("play 24"));
     SetAutomationStateField("page", nullptr);
+}
+
+// A socket file left behind by a bound socket whose program ended.
+bool MakeStaleSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+TEST(AutomationSocketPath, OnlyAStaleSocketIsReplaced) {
+    test::TempFolder folder;
+    const QString file = folder.write(QStringLiteral("notes.txt"), "keep me");
+    QDir().mkpath(folder.file(QStringLiteral("folder")));
+    QFile::link(file, folder.file(QStringLiteral("link")));
+    QLocalServer other;
+    ASSERT_TRUE(other.listen(folder.file(QStringLiteral("live.sock"))));
+    const struct {
+        const char* name;
+        const char* error;
+    } refused[] = {{"notes.txt", "not a socket"},
+                   {"folder", "not a socket"},
+                   {"link", "not a socket"},
+                   {"live.sock", "another program listens"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(StartAutomationServer(folder.file(QString::fromUtf8(c.name)), &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("notes.txt")), "keep me");
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("folder"))).isDir());
+    EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("link"))).isSymLink());
+
+    const QString stale = folder.file(QStringLiteral("stale.sock"));
+    ASSERT_TRUE(MakeStaleSocket(stale));
+    QString error;
+    ASSERT_TRUE(StartAutomationServer(stale, &error)) << error.toStdString();
+    // Starting again on the same path replaces this process's own server.
+    ASSERT_TRUE(StartAutomationServer(stale, &error)) << error.toStdString();
+    QLocalSocket client;
+    client.connectToServer(stale);
+    EXPECT_TRUE(client.waitForConnected(1000));
+    StopAutomationServer();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/temp_folder.h"
 #include "ui/ui.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QThread>
@@ -332,6 +333,56 @@ TEST(SkinPackageTest, MissingFilesOverrideFolderAndUnsafeNames) {
     EXPECT_FALSE(skin.Open(loose.file(QStringLiteral("default.skin"))));
     EXPECT_TRUE(skin.Contains(QStringLiteral("only_loose.xml")));
     EXPECT_FALSE(skin.Contains(QStringLiteral("dlg_message.xml")));
+    test::UseBuiltSkin();
+}
+
+TEST(SkinPackageTest, DamagedPackagesDoNotOpen) {
+    QFile built(test::BuiltSkinPackage());
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray whole = built.readAll();
+    test::TempFolder folder;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"truncated", whole.left(whole.size() / 2)},
+                 {"not a zip", QByteArray("<Window/>")},
+                 {"empty", QByteArray()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.write(QString::fromUtf8(c.name) + "/default.skin", c.bytes);
+        EXPECT_FALSE(SkinPackage::Instance().Open(path));
+        EXPECT_FALSE(SkinPackage::Instance().IsOpen());
+    }
+    test::UseBuiltSkin();
+}
+
+TEST(BrokenLayout, MakesNoWindow) {
+    test::UseBuiltSkin();
+    test::TempFolder over;
+    SkinPackage::Instance().SetOverrideFolder(over.path());
+    const struct {
+        const char* name;
+        QByteArray layout;  // empty: no file
+        const char* error;
+    } cases[] = {{"missing", QByteArray(), "not found"},
+                 {"malformed", "<Window><VerticalLayout></Window>", "test_window.xml: line"},
+                 {"no controls", "<Window size=\"300,200\"/>", "test_window.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(over.file(QStringLiteral("test_window.xml")));
+        if (!c.layout.isEmpty()) {
+            over.write(QStringLiteral("test_window.xml"), c.layout);
+        }
+        SkinPackage::Instance().ClearCaches();
+        const int before = static_cast<int>(WindowImplBase::AllWindows().size());
+        TestWnd w;
+        EXPECT_FALSE(w.Create(nullptr, QStringLiteral("Broken")));
+        EXPECT_TRUE(w.LayoutError().contains(QString::fromUtf8(c.error)))
+            << w.LayoutError().toStdString();
+        EXPECT_EQ(w.GetHostWidget(), nullptr);
+        EXPECT_EQ(static_cast<int>(WindowImplBase::AllWindows().size()), before);
+        EXPECT_EQ(w.ShowModal(), -1);  // nothing to show, nothing to wait for
+    }
     test::UseBuiltSkin();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "tests/content/content_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/wordtools/wordtools_fixture.h"
 
@@ -165,6 +166,23 @@ TEST_F(HardWordStoreTest, UnusableUserFileIsRebuiltWithoutLosingTheSharedWords) 
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("cat|2015-06-08||#0"),
                                    QStringLiteral("ice|2015-06-09||#0")}));
     EXPECT_EQ(store_.userWordCount, 2);
+}
+
+TEST_F(HardWordStoreTest, JournalLeftByAKilledWriteIsRolledBack) {
+    store_.Open();
+    ASSERT_TRUE(store_.SetHardWord(false, QStringLiteral("cat"), 12));
+    ASSERT_TRUE(store_.SetHardWord(false, QStringLiteral("dog"), 12));
+    const QStringList before = rows();
+    ASSERT_TRUE(test::MakeHotJournal(userFile(), "INSERT INTO hardword VALUES(?1,'d','',0)"));
+
+    store_ = HardWordStore{};
+    store_.Open();
+    EXPECT_EQ(store_.userWordCount, 2);
+    EXPECT_EQ(store_.CountWords(userFile()), 2);
+    EXPECT_EQ(rows(), before);
+    EXPECT_FALSE(QFileInfo::exists(userFile() + QStringLiteral("-journal")));
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("already exists"))) << errorLog().toStdString();
+    EXPECT_TRUE(store_.CheckDb(userFile(), QStringLiteral("CAT")));
 }
 
 TEST_F(HardWordStoreTest, EmptyUserFileWithoutSharedFileGetsTheTable) {

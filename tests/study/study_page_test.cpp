@@ -397,7 +397,7 @@ TEST_F(StudyPageTest, HardWordButtonsAndHardWordMode) {
     };
     page.StartHardWordStudy();
     EXPECT_TRUE(session().hardWordMode);
-    EXPECT_EQ(frame_.GetControlText("BookName"), "生词本");
+    EXPECT_EQ(frame_.GetControlText("UnitName"), "生词本");
     EXPECT_TRUE(Visible("returnS"));
     EXPECT_FALSE(Visible("chsbook"));
     EXPECT_FALSE(Visible("Addword"));

@@ -122,7 +122,7 @@ protected:
 TEST_F(StudyPageTest, OpensTheUnitWithItsListTitleAndButtons) {
     EXPECT_EQ(ListTexts(), QStringList({"???", "banana", "cat", "dog", "egg"}));
     EXPECT_EQ(frame_.GetControlText("UnitName"), "Unit 1 Hello!");
-    EXPECT_EQ(frame_.GetControlText("BookName"), "Book 1-三年级上册");
+    EXPECT_EQ(frame_.GetControlText("BookName"), "三年级上册 · Book 1");
     EXPECT_FALSE(Visible("ClickChsBook"));  // a book is chosen: the card stays uncovered
     EXPECT_FALSE(Visible("LastG"));
     EXPECT_TRUE(Visible("NextG"));

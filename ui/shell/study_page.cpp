@@ -690,14 +690,17 @@ void CStudyPage::ShowTitle() {
     BookSelection& selection = Selection();
     const QString title = UnitTitle(selection, session_.hardWordMode);
     // The unit goes first in "UnitName", as wide as its text, so that the child always sees
-    // which unit it is; "BookName" after it holds the book and the volume and is cut short
+    // which unit it is; "BookName" after it holds the volume and the book and is cut short
     // when the row is narrow. Its tool tip holds the whole title.
     const QString head = session_.hardWordMode
                              ? QString()
                              : selection.ReadBookName() + u'-' + selection.ReadVolumeName() + u'-';
     const bool split = !head.isEmpty() && title.startsWith(head) && title.size() > head.size();
     SetText(QStringLiteral("UnitName"), split ? title.mid(head.size()) : title);
-    SetText(QStringLiteral("BookName"), split ? head.chopped(1) : QString());
+    // The volume before the book: when the row is narrow, the book's name is what is cut.
+    SetText(QStringLiteral("BookName"),
+            split ? selection.ReadVolumeName() + QStringLiteral(" · ") + selection.ReadBookName()
+                  : QString());
     if (CControlUI* label = Find(QStringLiteral("BookName"))) {
         label->SetToolTip(title);
     }

@@ -288,6 +288,9 @@ void CDownMusicPack::Complete() {
     }
     completed = true;
     ShowFinished();
+    if (listeningMode) {
+        SetControlText(QStringLiteral("MsgW"), QStringLiteral("单词语音包"));
+    }
     ShowMessageText(this, QString(), 9);
     Close(1);
 }

@@ -32,6 +32,10 @@ QString BookFolder() {
     return folder.isEmpty() ? BookPath(QString()) : folder;
 }
 
+QString BookCoverName(int bookId, int volumePosition) {
+    return QStringLiteral("cover_%1_%2.png").arg(bookId).arg(volumePosition + 1);
+}
+
 bool IsValidTableName(const QString& name) {
     if (name.isEmpty()) {
         return false;

@@ -11,6 +11,10 @@ namespace vobi {
 void SetBookFolder(const QString& folder);
 QString BookFolder();
 
+// The cover picture of a book's volume (position from 0) in the book folder, for books
+// without a skin picture: "cover_<book id>_<position + 1>.png".
+QString BookCoverName(int bookId, int volumePosition);
+
 // The name of a series' own table in catalog.db goes into a statement as an identifier:
 // only letters, digits and "_" are accepted.
 bool IsValidTableName(const QString& name);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHash>
 
 namespace vobi {
 namespace {
@@ -89,8 +90,25 @@ void CRegister::Notify(TNotifyUI& msg) {
         if (i >= 0) {
             SetControlFocus(order[(i + 1) % order.size()]);
         }
-    } else if (msg.sType == QLatin1String("textchanged") && name == QLatin1String("Phone")) {
-        ShowCodeControls(GetControlText(name).size() == 11);
+    } else if (msg.sType == QLatin1String("textchanged")) {
+        // An error is about what was typed: it goes as soon as its field changes.
+        static const QHash<QString, QStringList> errorsOf = {
+            {QStringLiteral("UserName"), {QStringLiteral("NError")}},
+            {QStringLiteral("PassWord"), {QStringLiteral("PWError"), QStringLiteral("PWCError")}},
+            {QStringLiteral("PassWordOk"), {QStringLiteral("PWCError")}},
+            {QStringLiteral("Phone"), {QStringLiteral("PhError"), QStringLiteral("PhCdError")}},
+            {QStringLiteral("PhoneCode"), {QStringLiteral("PhCdError")}},
+        };
+        for (const QString& label : errorsOf.value(name)) {
+            SetControlVisible(label, false);
+        }
+        if (errorsOf.contains(name)) {
+            SetControlVisible(QStringLiteral("ErrorText"), false);
+        }
+        if (name == QLatin1String("Phone")) {
+            SetControlVisible(QStringLiteral("CodeSent"), false);
+            ShowCodeControls(GetControlText(name).size() == 11);
+        }
     } else if (msg.sType == QLatin1String("click")) {
         if (name == QLatin1String("GetPhoneCode")) {
             OnGetCode();
@@ -100,7 +118,8 @@ void CRegister::Notify(TNotifyUI& msg) {
             for (const char* edit : {"UserName", "PassWord", "PassWordOk", "Phone", "PhoneCode"}) {
                 SetControlText(QLatin1String(edit), QString());
             }
-            for (const char* label : {"NError", "PWError", "PWCError", "PhError", "PhCdError"}) {
+            for (const char* label :
+                 {"NError", "PWError", "PWCError", "PhError", "PhCdError", "CodeSent"}) {
                 SetControlVisible(QLatin1String(label), false);
             }
         } else if (name == QLatin1String("btnClose")) {
@@ -135,6 +154,7 @@ void CRegister::OnGetCode() {
         return;
     }
     SetControlVisible(QStringLiteral("PhCdError"), false);
+    SetControlVisible(QStringLiteral("CodeSent"), false);
     countdown_.Start();
     CAccountClient client(serviceUrl, serviceUrl);
     const QString reply = client.RegCode(number);
@@ -144,6 +164,11 @@ void CRegister::OnGetCode() {
         return;
     }
     receivedCode = reply;
+    // Tell the child (and the parent holding the phone) that a message is on its way.
+    const QString sent = LoginText("PhoneCodeSent");
+    SetControlText(QStringLiteral("CodeSent"),
+                   sent.isEmpty() ? QStringLiteral("验证码已发送") : sent);
+    SetControlVisible(QStringLiteral("CodeSent"), true);
 }
 
 void CRegister::OnRegister() {

@@ -5,11 +5,13 @@
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "media/downloader.h"
+#include "platform/profile.h"
 #include "platform/trace.h"
 #include "ui/controls.h"
 #include "ui/message_dlg.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 namespace vobi {
 
@@ -95,6 +97,17 @@ void CDownWindowBase::ShowStatus(bool running) {
     SetControlVisible(QStringLiteral("btnStop"), running);
 }
 
+void CDownWindowBase::ShowFinished() {
+    // Nothing is running any more: no pause button, and the way out says so.
+    if (auto* status = FindControl(QStringLiteral("Msg"))) {
+        status->SetText(QStringLiteral("下载完成啦！"));
+        status->SetTextColor(QColor(0x3E, 0x9A, 0x2A));
+    }
+    SetControlVisible(QStringLiteral("btnStart"), false);
+    SetControlVisible(QStringLiteral("btnStop"), false);
+    SetControlText(QStringLiteral("btnExit"), QStringLiteral("完成"));
+}
+
 void CDownWindowBase::SetProgress(const QString& name, int value, int maximum) {
     if (auto* bar = FindControl<CProgressUI>(name)) {
         bar->SetMaxValue(maximum);
@@ -177,7 +190,7 @@ void CDownMusicPack::Begin() {
     SetControlVisible(QStringLiteral("Down_Word"), !listeningMode);
     if (listeningMode) {
         SetControlText(QStringLiteral("MsgW"), QStringLiteral("正在下载"));
-        SetControlText(QStringLiteral("MsgL"), QStringLiteral("听力语音包:Unit%1").arg(1));
+        SetControlText(QStringLiteral("MsgL"), ListeningUnitText(1));
         SetProgress(QStringLiteral("progressL"), 0, 0);
     }
     ShowWordProgress();
@@ -241,7 +254,7 @@ void CDownMusicPack::StartUnit(int unit) {
     items_.clear();
     BookDatabase::ForListening(bookId.toInt())
         .ListUnitRowWords(EscapeDbText(volumeName), unit, items_);
-    SetControlText(QStringLiteral("MsgL"), QStringLiteral("听力语音包:Unit%1").arg(unit));
+    SetControlText(QStringLiteral("MsgL"), ListeningUnitText(unit));
     SetProgress(QStringLiteral("progressL"), 0, itemsInUnit());
 
     const QString host = ResourceServer();
@@ -257,11 +270,27 @@ void CDownMusicPack::StartUnit(int unit) {
     RunBatch(std::move(entries));
 }
 
+QString CDownMusicPack::ListeningUnitText(int unit) const {
+    // The unit's title from book.ini where it is a Chinese one (the theme volumes), else
+    // "第N单元".
+    const QString title =
+        GetProfileString(BookFolder() + QStringLiteral("/book.ini"), QStringLiteral("DyName"),
+                         QStringLiteral("%1-%2-%3").arg(bookId, volumeName).arg(unit))
+            .trimmed();
+    static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+    const QString name = title.contains(chinese) ? title : QStringLiteral("第%1单元").arg(unit);
+    return QStringLiteral("听力语音包：%1").arg(name);
+}
+
 void CDownMusicPack::Complete() {
     if (!RecordVoicePackDone(Settings().userName, bookId, volumeName)) {
         DebugTrace(QStringLiteral("语音包下载记录写入失败:%s-%s"), bookId, volumeName);
     }
     completed = true;
+    ShowFinished();
+    if (listeningMode) {
+        SetControlText(QStringLiteral("MsgW"), QStringLiteral("单词语音包"));
+    }
     ShowMessageText(this, QString(), 9);
     Close(1);
 }

@@ -49,6 +49,8 @@ protected:
     void SetProgress(const QString& name, int value, int maximum);
     // Ends the batch: completed, closed with result 1.
     void Finish();
+    // The finished look: status "下载完成啦！", no start/pause button, "btnExit" reads "完成".
+    void ShowFinished();
 
     virtual void OnBatchProgress(int processed) = 0;
     virtual void OnBatchFinished() = 0;
@@ -118,6 +120,8 @@ private:
     void StartUnit(int unit);
     void ShowWordProgress();
     void Complete();
+    // "听力语音包：" and the unit's Chinese title, or "第N单元".
+    QString ListeningUnitText(int unit) const;
 
     QStringList words_;
     QStringList items_;

@@ -117,6 +117,37 @@ TEST_F(AccountWindows, RegistrationValidatesInOrder) {
     }
 }
 
+// An error goes as soon as the child changes the field it is about; the others stay.
+TEST_F(AccountWindows, RegistrationErrorsGoWhenTheirFieldChanges) {
+    CRegister w;
+    w.serviceUrl = server_.baseUrl();
+    ASSERT_TRUE(w.Create(nullptr, "注册"));
+    w.ShowWindow();
+    auto type = [&](const char* field, const QString& text) {
+        w.SetControlText(field, text);
+        TNotifyUI changed;
+        changed.sType = "textchanged";
+        changed.pSender = w.FindControl(field);
+        w.Notify(changed);
+    };
+    test::ClickControl(w, "BtnRegister");
+    ASSERT_TRUE(w.IsControlVisible("NError"));
+    type("PassWord", "x");
+    EXPECT_TRUE(w.IsControlVisible("NError"));
+    type("UserName", "amy");
+    EXPECT_FALSE(w.IsControlVisible("NError"));
+
+    type("PassWord", "secret1");
+    type("PassWordOk", "secret2");
+    test::ClickControl(w, "BtnRegister");
+    ASSERT_TRUE(w.IsControlVisible("PWCError"));
+    type("PassWordOk", "secret1");
+    EXPECT_FALSE(w.IsControlVisible("PWCError"));
+    // Errors are written at the size of the body text.
+    EXPECT_EQ(w.FindControl("PWCError")->GetFont(), 0);
+    w.Close(0);
+}
+
 TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
     CRegister w;
     w.serviceUrl = server_.baseUrl();
@@ -136,8 +167,11 @@ TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
     EXPECT_TRUE(w.IsControlVisible("CodeBk"));
     EXPECT_TRUE(w.IsControlVisible("GetPhoneCode"));
 
+    EXPECT_FALSE(w.IsControlVisible("CodeSent"));
     test::ClickControl(w, "GetPhoneCode");
     EXPECT_EQ(w.receivedCode.size(), 6);
+    EXPECT_TRUE(w.IsControlVisible("CodeSent"));
+    EXPECT_EQ(w.GetControlText("CodeSent"), "验证码已发送");
     EXPECT_FALSE(w.IsControlVisible("GetPhoneCode"));
     EXPECT_TRUE(w.IsControlVisible("CodeTime"));
     EXPECT_EQ(w.GetControlText("CodeTime"), "获取验证码(120)");

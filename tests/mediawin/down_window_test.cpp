@@ -78,6 +78,14 @@ protected:
         QObject::connect(&dialogCloser_, &QTimer::timeout, [this] {
             if (WindowImplBase* dialog = WindowImplBase::FindWindowByClass("VobiWnd")) {
                 messages_.append(dialog->GetControlText("text"));
+                // What the download window behind the message shows.
+                if (WindowImplBase* down = WindowImplBase::FindWindowByClass("DownMainFrame")) {
+                    behindMessage_ =
+                        QStringList{down->GetControlText("Msg"),
+                                    down->IsControlVisible("btnStop") ? "btnStop" : "",
+                                    down->IsControlVisible("btnStart") ? "btnStart" : "",
+                                    down->GetControlText("btnExit")};
+                }
                 dialog->Close(1);
             }
         });
@@ -113,6 +121,7 @@ protected:
     std::atomic<int> delayMs_{0};
     QTimer dialogCloser_;
     QStringList messages_;
+    QStringList behindMessage_;
 };
 
 TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
@@ -149,6 +158,8 @@ TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
 
     EXPECT_EQ(GetProfileString(UserDownFilePath("kid"), "Down", "30-" + kVolume, ""), "1");
     EXPECT_EQ(messages_, QStringList{"语音包下载好了"});
+    // Behind the message the window already reads finished: no pause button.
+    EXPECT_EQ(behindMessage_, QStringList({"下载完成啦！", "", "", "完成"}));
     EXPECT_FALSE(pack.IsWindowVisible());
 }
 
@@ -157,17 +168,21 @@ TEST_F(DownWindowTest, ListeningModeFetchesTheWordsThenEveryUnitsItems) {
     pack.bookId = "30";
     pack.volumeName = kVolume;
     pack.listeningMode = true;
+    // Units are named in Chinese where book.ini gives them a Chinese title.
+    WriteProfileString(BookFolder() + "/book.ini", "DyName", "30-" + kVolume + "-1", "Unit 1 Hi");
+    WriteProfileString(BookFolder() + "/book.ini", "DyName", "30-" + kVolume + "-2", "问候 Hello");
     ASSERT_TRUE(pack.Create(nullptr, "voice pack", WindowStyle::Dialog));
     pack.ShowWindow();
     EXPECT_TRUE(pack.IsControlVisible("Down_All"));
     EXPECT_FALSE(pack.IsControlVisible("Down_Word"));
     EXPECT_EQ(pack.GetControlText("MsgW"), "正在下载");
+    EXPECT_EQ(pack.GetControlText("MsgL"), "听力语音包：第1单元");
     ASSERT_TRUE(test::PumpUntil([&] { return pack.completed; }, 10000));
 
     EXPECT_TRUE(pack.listeningStarted());
     EXPECT_EQ(pack.unitCount(), 2);
     EXPECT_EQ(ProgressText(pack, "progressW"), "3 of 3 [3/3]");
-    EXPECT_EQ(pack.GetControlText("MsgL"), "听力语音包:Unit2");
+    EXPECT_EQ(pack.GetControlText("MsgL"), "听力语音包：问候 Hello");
     EXPECT_EQ(ProgressText(pack, "progressL"), "1 of 1 [1/1]");
     for (const auto& [unit, item] : {std::pair{1, "Hello!"}, {1, "I`m Sam."}, {2, "Good night."}}) {
         const QString local = ListeningSoundName(30, kVolume, unit, item);

@@ -1,6 +1,7 @@
 #include "app/messages.h"
 #include "app/settings.h"
 #include "content/book_selection.h"
+#include "content/content_db.h"
 #include "content/db_text.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -299,6 +302,34 @@ TEST_F(BookChooserTest, ShowsBadgesAndTilesAndChoosesAVolume) {
     EXPECT_EQ(GetProfileString(DataPath("count.dll"), "book", "choose"), "7");
     EXPECT_EQ(Config("window", "Plan"), "1");
     EXPECT_EQ(Selection().volumeName, "四年级上册");
+}
+
+// The volume studied now is marked; a book without a skin picture shows the covers that its
+// book folder brings, and nothing where there is none.
+TEST_F(BookChooserTest, MarksTheCurrentVolumeAndShowsBookFolderCovers) {
+    BookSelection& selection = Selection();
+    selection.bookId = 7;
+    selection.bookName = "A";
+    selection.volumeName = "二年级上册";
+    selection.unitNumber = 1;
+    selection.SaveBookSelection();
+    selection.ReloadBookSelection();
+    QImage cover(26, 19, QImage::Format_RGB32);
+    cover.fill(Qt::yellow);
+    ASSERT_TRUE(cover.save(folders_.appDir() + "/book/" + BookCoverName(7, 1)));
+
+    CChsBook w;
+    ASSERT_TRUE(w.Create(nullptr, "选择课本"));
+    w.ShowWindow();
+    test::Pump(30);
+    CContainerUI* row = w.FindControl<CListUI>("BookDylist")->GetItemAt(0)->AsContainer();
+    EXPECT_EQ(row->FindSubControlByName("Study3")->GetText(), "继续学");
+    EXPECT_EQ(row->FindSubControlByName("Study1")->GetText(), "学习");
+    EXPECT_TRUE(row->FindSubControlByName("Bg2")->GetBkImage().contains(
+        QRegularExpression("cover_7_2\\.png' restype='fullpath'$")))
+        << row->FindSubControlByName("Bg2")->GetBkImage().toStdString();
+    EXPECT_EQ(row->FindSubControlByName("Bg1")->GetBkImage(), "");
+    w.Close(0);
 }
 
 TEST_F(BookChooserTest, ClickingTheShownBookKeepsItsTiles) {

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTextCursor>
@@ -120,7 +121,9 @@ protected:
 
 TEST_F(StudyPageTest, OpensTheUnitWithItsListTitleAndButtons) {
     EXPECT_EQ(ListTexts(), QStringList({"???", "banana", "cat", "dog", "egg"}));
-    EXPECT_EQ(frame_.GetControlText("BookName"), "Book 1-三年级上册-Unit 1 Hello!");
+    EXPECT_EQ(frame_.GetControlText("UnitName"), "Unit 1 Hello!");
+    EXPECT_EQ(frame_.GetControlText("BookName"), "三年级上册 · Book 1");
+    EXPECT_FALSE(Visible("ClickChsBook"));  // a book is chosen: the card stays uncovered
     EXPECT_FALSE(Visible("LastG"));
     EXPECT_TRUE(Visible("NextG"));
     EXPECT_FALSE(Visible("StudyOk"));
@@ -304,6 +307,29 @@ TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
     EXPECT_EQ(session().wordCount, 5);
 }
 
+TEST_F(StudyPageTest, TheUnitStaysVisibleBesideALongBookName) {
+    Settings().chosenOnce = false;  // a first start on the default book: no hint either
+    BookSelection& book = Selection();
+    book.bookName = QStringLiteral("小树苗英语(三年级起)小树苗英语(三年级起)小树苗英语(三年级起)");
+    book.SaveBookSelection();
+    book.ReloadBookSelection();
+    frame_.StudyPage().OpenUnit();
+    frame_.GetManager().UpdateLayout();
+    EXPECT_FALSE(Visible("ClickChsBook"));
+    CControlUI* unit = frame_.FindControl("UnitName");
+    CControlUI* rest = frame_.FindControl("BookName");
+    CControlUI* step = frame_.FindControl("ModeDef");
+    ASSERT_TRUE(unit && rest && step);
+    EXPECT_EQ(unit->GetText(), "Unit 1 Hello!");
+    EXPECT_EQ(rest->GetToolTip(), book.bookName + "-三年级上册-Unit 1 Hello!");
+    const QRect u = unit->GetPos();
+    EXPECT_GE(u.width(),
+              QFontMetrics(frame_.GetManager().GetFont(6)).horizontalAdvance(unit->GetText()));
+    EXPECT_LE(rest->GetPos().right(), step->GetPos().left());
+    EXPECT_LE(u.right(), rest->GetPos().left());
+    EXPECT_GE(u.left(), 0);
+}
+
 TEST_F(StudyPageTest, AUnitWithoutWordsShowsTheBookHint) {
     Click("NextD");
     Click("NextD");
@@ -371,7 +397,7 @@ TEST_F(StudyPageTest, HardWordButtonsAndHardWordMode) {
     };
     page.StartHardWordStudy();
     EXPECT_TRUE(session().hardWordMode);
-    EXPECT_EQ(frame_.GetControlText("BookName"), "生词本");
+    EXPECT_EQ(frame_.GetControlText("UnitName"), "生词本");
     EXPECT_TRUE(Visible("returnS"));
     EXPECT_FALSE(Visible("chsbook"));
     EXPECT_FALSE(Visible("Addword"));

@@ -318,6 +318,128 @@ QImage WordCard(const QString& word, const QString& meaning, int width, int heig
     return image;
 }
 
+// A simple drawing for words without a picture: one of a few shapes, in a deeper tone of
+// the card's colour.
+void DrawShape(QPainter& p, const QString& word, const QRectF& box) {
+    const QColor ink = CardColour(word).darker(160);
+    p.setPen(QPen(ink.darker(130), box.width() / 30));
+    p.setBrush(ink);
+    const QPointF c = box.center();
+    const qreal r = std::min(box.width(), box.height()) / 2;
+    QPainterPath path;
+    switch (qHash(word, 7) % 4) {
+        case 0:  // star
+            for (int i = 0; i < 10; ++i) {
+                const qreal radius = i % 2 == 0 ? r : r * 0.45;
+                const qreal angle = -M_PI / 2 + i * M_PI / 5;
+                const QPointF point(c.x() + radius * std::cos(angle),
+                                    c.y() + radius * std::sin(angle));
+                i == 0 ? path.moveTo(point) : path.lineTo(point);
+            }
+            path.closeSubpath();
+            break;
+        case 1:  // heart
+            path.moveTo(c.x(), c.y() + r * 0.85);
+            path.cubicTo(c.x() - r * 1.3, c.y() - r * 0.1, c.x() - r * 0.6, c.y() - r * 1.1, c.x(),
+                         c.y() - r * 0.4);
+            path.cubicTo(c.x() + r * 0.6, c.y() - r * 1.1, c.x() + r * 1.3, c.y() - r * 0.1, c.x(),
+                         c.y() + r * 0.85);
+            break;
+        case 2:  // flower
+            for (int i = 0; i < 6; ++i) {
+                const qreal angle = i * M_PI / 3;
+                path.addEllipse(
+                    QPointF(c.x() + r * 0.5 * std::cos(angle), c.y() + r * 0.5 * std::sin(angle)),
+                    r * 0.42, r * 0.42);
+            }
+            path.setFillRule(Qt::WindingFill);
+            break;
+        default:  // smiling face
+            path.addEllipse(c, r * 0.9, r * 0.9);
+            break;
+    }
+    p.drawPath(path);
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    if (qHash(word, 7) % 4 == 2) {
+        p.setBrush(QColor(0xFF, 0xE0, 0x66));
+        p.drawEllipse(c, r * 0.32, r * 0.32);
+    } else if (qHash(word, 7) % 4 == 3) {
+        p.setBrush(ink.darker(200));
+        p.drawEllipse(QPointF(c.x() - r * 0.3, c.y() - r * 0.2), r * 0.1, r * 0.12);
+        p.drawEllipse(QPointF(c.x() + r * 0.3, c.y() - r * 0.2), r * 0.1, r * 0.12);
+        p.setPen(QPen(ink.darker(200), r * 0.09, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(c.x() - r * 0.45, c.y() - r * 0.35, r * 0.9, r * 0.8), -20 * 16,
+                  -140 * 16);
+    }
+}
+
+// The word's picture for the study card and the tests: its emoji (or a simple drawing) on the
+// card's colour, without any text, since the picture is shown while the child looks for the
+// word.
+QImage WordPicture(const QString& word, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF card(3, 3, width - 6, height - 6);
+    QPainterPath path;
+    path.addRoundedRect(card, width / 10.0, width / 10.0);
+    p.fillPath(path, CardColour(word));
+    p.setPen(QPen(CardColour(word).darker(140), 3));
+    p.drawPath(path);
+    const QString emoji = EmojiFor(word);
+    if (emoji.isEmpty()) {
+        DrawShape(p, word, card.adjusted(width / 4.0, height / 4.0, -width / 4.0, -height / 4.0));
+    } else {
+        QFont emojiFont(QStringLiteral("Noto Color Emoji"));
+        emojiFont.setPixelSize(height * 3 / 5);
+        p.setFont(emojiFont);
+        p.drawText(card, Qt::AlignCenter, emoji);
+    }
+    return image;
+}
+
+// A volume's cover for the book chooser (130 x 96, like the skin's theme covers): a coloured
+// card with the pictures of the volume's first words.
+QImage VolumeCover(const QString& volume, const QStringList& words) {
+    constexpr int kWidth = 130;
+    constexpr int kHeight = 96;
+    QImage image(kWidth * 2, kHeight * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(2, 2);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, kWidth, kHeight), 10, 10);
+    p.fillPath(path, CardColour(volume).lighter(108));
+    QStringList pictures;
+    for (const QString& word : words) {
+        const QString emoji = EmojiFor(WordFromKey(word));
+        if (!emoji.isEmpty() && !pictures.contains(emoji)) {
+            pictures.append(emoji);
+        }
+        if (pictures.size() == 3) {
+            break;
+        }
+    }
+    QFont emojiFont(QStringLiteral("Noto Color Emoji"));
+    emojiFont.setPixelSize(30);
+    p.setFont(emojiFont);
+    const int n = int(pictures.size());
+    for (int i = 0; i < n; ++i) {
+        const qreal x = kWidth * (i + 0.5) / n;
+        const qreal y = n == 3 && i == 1 ? 38 : 56;
+        p.drawText(QRectF(x - 24, y - 24, 48, 48), Qt::AlignCenter, pictures[i]);
+    }
+    if (n == 0) {
+        DrawShape(p, volume, QRectF(40, 23, 50, 50));
+    }
+    return image;
+}
+
 QImage TitleSlide(const QString& title, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(0x3A, 0x86, 0xFF));
@@ -542,6 +664,18 @@ bool GenerateSampleMedia(const QString& bookDir, const QString& outDir, QString*
         QList<int> unitCounts;
         db.ListVolumes(volumes, &unitCounts);
         for (qsizetype v = 0; v < volumes.size(); ++v) {
+            QStringList volumeWords;
+            for (int unit = 1; unit <= unitCounts.value(v); ++unit) {
+                QStringList unitWords;
+                db.ListUnitWords(EscapeDbText(volumes[v]), unit, unitWords);
+                volumeWords.append(unitWords);
+            }
+            const QString cover = bookDir + QStringLiteral("/%1").arg(BookCoverName(book, int(v)));
+            if (!SaveImage(cover, VolumeCover(volumes[v], volumeWords))) {
+                message = QStringLiteral("cannot write %1").arg(cover);
+                return false;
+            }
+            ++counts.pictures;
             for (int unit = 1; unit <= unitCounts.value(v); ++unit) {
                 Unit u;
                 u.volume = volumes[v];
@@ -598,14 +732,13 @@ bool GenerateSampleMedia(const QString& bookDir, const QString& outDir, QString*
             jobs.push_back(
                 {WordFromKey(word), QStringLiteral("en-gb"), {}, ServerFile(serverRoot, british)});
         }
+        // Pictures are cheap to draw: always written, so that a new look replaces the old.
         const QString picture = ServerFile(serverRoot, WordImageServerPath(word));
-        if (!QFileInfo::exists(picture)) {
-            if (!SaveImage(picture, WordCard(WordFromKey(word), {}, 150, 150))) {
-                message = QStringLiteral("cannot write %1").arg(picture);
-                return false;
-            }
-            ++counts.pictures;
+        if (!SaveImage(picture, WordPicture(WordFromKey(word), 150, 150))) {
+            message = QStringLiteral("cannot write %1").arg(picture);
+            return false;
         }
+        ++counts.pictures;
     }
 
     // Example sentences, numbered per word in table order.

@@ -18,7 +18,9 @@ struct SampleMediaReport {
 // - outDir/app/appdata/: the answer marks (sound/Write), the lesson catalogues
 //   (read/<book>.dat), the content lists (read/List.dll, Listen/List.dll), empty.swf and
 //   image/load.png, image/default.png; empty.swf and the two pictures also go to
-//   outDir/app/ for installations whose data folder is the application folder.
+//   outDir/app/ for installations whose data folder is the application folder;
+// - bookDir/cover_<id>_<n>.png: the book chooser's cover of each volume.
+// Word pictures show the word's emoji (or a simple drawing) without its text.
 // Sounds are spoken by espeak-ng (en-us, en-gb) and encoded by lame; files that exist are
 // kept. Needs a QGuiApplication (the pictures are drawn with QPainter). False with a
 // message when a tool is missing or a file cannot be written.

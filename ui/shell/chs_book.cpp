@@ -10,6 +10,8 @@
 #include "ui/shell/main_frame.h"
 #include "ui/shell/shell_rules.h"
 
+#include <QFileInfo>
+
 namespace vobi {
 
 void CChsBook::Notify(TNotifyUI& msg) {
@@ -127,11 +129,11 @@ void CChsBook::ShowVolumes(int bookIndex) {
             }
             list->Add(row);
         }
-        AddTile(row, i % 4 + 1, volumes[i]);
+        AddTile(row, i % 4 + 1, i, volumes[i]);
     }
 }
 
-void CChsBook::AddTile(CControlUI* row, int column, const QString& volume) {
+void CChsBook::AddTile(CControlUI* row, int column, int position, const QString& volume) {
     auto* container = row ? row->AsContainer() : nullptr;
     if (!container) {
         return;
@@ -142,10 +144,26 @@ void CChsBook::AddTile(CControlUI* row, int column, const QString& volume) {
     const QString picture = BookPicture(shownBookName_, volume);
     if (CControlUI* bg = find("Bg%1"); bg && !picture.isEmpty()) {
         bg->SetBkImage(QStringLiteral("file='%1'").arg(picture));
+    } else if (bg) {
+        // Books without a skin picture may bring a cover per volume in the book folder.
+        const QString cover =
+            ToLocalSeparators(BookFolder() + u'/' + BookCoverName(shownBookId_.toInt(), position));
+        if (QFileInfo::exists(cover)) {
+            bg->SetBkImage(QStringLiteral("file='%1' restype='fullpath'").arg(cover));
+        }
     }
+    // The volume studied now stands out: an orange frame and "继续学" on its study button.
+    BookSelection& selection = Selection();
+    const bool current = shownBookId_.toInt() == selection.ReadChosenBookId() &&
+                         volume == selection.ReadVolumeName();
     if (CControlUI* tile = find("Dy%1")) {
         tile->SetVisible(true);
         tile->SetToolTip(volume);
+        if (current) {
+            tile->SetAttribute(QStringLiteral("bordercolor"), QStringLiteral("#FF9F1C"));
+            tile->SetAttribute(QStringLiteral("bordersize"), QStringLiteral("3"));
+            tile->SetAttribute(QStringLiteral("bkcolor"), QStringLiteral("#FFF1D6"));
+        }
     }
     if (CControlUI* strip = find("Name%1")) {
         const QString image = VolumeTitleStrip(volume);
@@ -157,6 +175,9 @@ void CChsBook::AddTile(CControlUI* row, int column, const QString& volume) {
     }
     if (CControlUI* study = find("Study%1")) {
         study->SetEnabled(true);
+        if (current) {
+            study->SetText(QStringLiteral("继续学"));
+        }
     }
     if (CControlUI* done = find("BDown%1")) {
         done->SetVisible(Selection().IsDownloaded(shownBookId_, volume));

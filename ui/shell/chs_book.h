@@ -34,7 +34,7 @@ public:
 private:
     void OnWindowInit();
     void ShowVolumes(int bookIndex);
-    void AddTile(CControlUI* row, int column, const QString& volume);
+    void AddTile(CControlUI* row, int column, int position, const QString& volume);
     QString VolumeOfTile(CControlUI* clicked) const;
     void ChooseVolume();
 

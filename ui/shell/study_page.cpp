@@ -397,6 +397,7 @@ void CStudyPage::ApplyUpdate(const CardUpdate& update) {
         const bool right = update.choiceMark == CardUpdate::Mark::Right;
         Show(QStringLiteral("Chsright"), right);
         Show(QStringLiteral("Chswrong"), !right);
+        TintOptions(right);
     }
     if (update.spellingMark != CardUpdate::Mark::None) {
         const bool right = update.spellingMark == CardUpdate::Mark::Right;
@@ -466,8 +467,28 @@ void CStudyPage::ShowOptions() {
                                 : QString());
         option->SetEnabled(enabled);
     }
+    TintOptions(std::nullopt);
     Show(QStringLiteral("Chsright"), false);
     Show(QStringLiteral("Chswrong"), false);
+}
+
+void CStudyPage::TintOptions(std::optional<bool> right) {
+    // The chosen option takes the colour of its mark: green when right, red when wrong.
+    const QString colour = !right.has_value() ? QStringLiteral("#FFE7C2")
+                           : *right           ? QStringLiteral("#C9F0BC")
+                                              : QStringLiteral("#FFD2CF");
+    const QString border = !right.has_value() ? QStringLiteral("#BFE3F5")
+                           : *right           ? QStringLiteral("#58AE3E")
+                                              : QStringLiteral("#F25C54");
+    for (int slot = 0; slot < 4; ++slot) {
+        if (auto* option = Find<COptionUI>(OptionName(slot))) {
+            const bool chosen = right.has_value() && option->IsSelected();
+            option->SetAttribute(QStringLiteral("selectedbkcolor"), colour);
+            option->SetAttribute(QStringLiteral("bordercolor"),
+                                 chosen ? border : QStringLiteral("#BFE3F5"));
+            option->Invalidate();
+        }
+    }
 }
 
 void CStudyPage::ShowWordAndMeaning() {
@@ -659,12 +680,30 @@ void CStudyPage::ApplyButtons() {
     Show(QStringLiteral("NextD"), b.unitButtons);
     Enable(QStringLiteral("LastD"), b.lastD);
     Enable(QStringLiteral("NextD"), b.nextD);
+    // The hint points at "chsbook" only while there is nothing to study: no book chosen, or
+    // a unit without words. Over a card it would hide the word.
     Show(QStringLiteral("ClickChsBook"),
-         b.chooseBookHint || (!session_.hardWordMode && !Settings().chosenOnce));
+         b.chooseBookHint || (!session_.hardWordMode && Selection().ReadChosenBookId() == 0));
 }
 
 void CStudyPage::ShowTitle() {
-    SetText(QStringLiteral("BookName"), UnitTitle(Selection(), session_.hardWordMode));
+    BookSelection& selection = Selection();
+    const QString title = UnitTitle(selection, session_.hardWordMode);
+    // The unit goes first in "UnitName", as wide as its text, so that the child always sees
+    // which unit it is; "BookName" after it holds the volume and the book and is cut short
+    // when the row is narrow. Its tool tip holds the whole title.
+    const QString head = session_.hardWordMode
+                             ? QString()
+                             : selection.ReadBookName() + u'-' + selection.ReadVolumeName() + u'-';
+    const bool split = !head.isEmpty() && title.startsWith(head) && title.size() > head.size();
+    SetText(QStringLiteral("UnitName"), split ? title.mid(head.size()) : title);
+    // The volume before the book: when the row is narrow, the book's name is what is cut.
+    SetText(QStringLiteral("BookName"),
+            split ? selection.ReadVolumeName() + QStringLiteral(" · ") + selection.ReadBookName()
+                  : QString());
+    if (CControlUI* label = Find(QStringLiteral("BookName"))) {
+        label->SetToolTip(title);
+    }
 }
 
 // ---- routed events

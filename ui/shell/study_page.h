@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace vobi {
 
@@ -97,6 +98,7 @@ private:
     void UpdateListTexts(int previousIndex);
     void ApplyButtons();
     void ShowTitle();
+    void TintOptions(std::optional<bool> right);  // nullopt: the colours before an answer
     CListUI* WordList() const;
     CControlUI* Find(const QString& name) const;
     template <typename T>

@@ -263,6 +263,17 @@ int VobiServer::Start(std::string* error) {
         return 0;
     }
     const fs::path data(options_.dataDir);
+    // Upload temporaries that a crash left behind.
+    for (auto it = fs::directory_iterator(data / "uploads", ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code inner;
+        for (const auto& entry : fs::directory_iterator(it->path(), inner)) {
+            if (entry.path().filename().string().rfind("MyWord.db.part-", 0) == 0) {
+                fs::remove(entry.path(), inner);
+            }
+        }
+    }
+    ec.clear();
     if (!OpenLog()) {
         *error = "cannot open the log file in " + options_.dataDir;
         return 0;

@@ -369,9 +369,16 @@ TEST(ServiceFiles, ConcurrentUploadsForOneUserAllLand) {
     EXPECT_EQ(failures, 0);
     const QByteArray stored = server.ReadDataFile(QStringLiteral("uploads/1/MyWord.db"));
     EXPECT_TRUE(stored == QByteArray::fromStdString(a) || stored == QByteArray::fromStdString(b));
-    // No temporary files are left behind.
+    // No temporary files are left behind, and a restart removes those a crash left.
     EXPECT_EQ(QDir(server.dataDir() + QStringLiteral("/uploads/1")).entryList(QDir::Files),
               QStringList{QStringLiteral("MyWord.db")});
+    QFile stale(server.dataDir() + QStringLiteral("/uploads/1/MyWord.db.part-AbC123"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ServerProcess again({QStringLiteral("--data-dir"), server.dataDir()});
+    ASSERT_TRUE(again.started());
+    EXPECT_FALSE(stale.exists());
+    EXPECT_EQ(server.ReadDataFile(QStringLiteral("uploads/1/MyWord.db")), stored);
 }
 
 TEST(ServiceFiles, TheLogIsRotatedBySize) {
@@ -380,7 +387,12 @@ TEST(ServiceFiles, TheLogIsRotatedBySize) {
     for (int i = 0; i < 120; ++i) {
         server.Get("/interface/user?t=&m=&action=getScoreRule&username=user" + std::to_string(i));
     }
-    const QByteArray current = server.ReadDataFile(QStringLiteral("vobi-server.log"));
+    // A request's line is written just after its reply.
+    QByteArray current;
+    for (int i = 0; i < 100 && !current.contains("username=user119"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        current = server.ReadDataFile(QStringLiteral("vobi-server.log"));
+    }
     const QByteArray previous = server.ReadDataFile(QStringLiteral("vobi-server.log.1"));
     EXPECT_LT(current.size(), 4096);
     EXPECT_GE(previous.size(), 4096);

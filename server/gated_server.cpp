@@ -95,7 +95,7 @@ bool WaitFor(int fd, short events, std::chrono::steady_clock::duration timeout) 
 }
 
 // One request's view of a connection: first the bytes the gate read ahead, then the
-// socket. Body bytes must keep up a least average rate, so a trickling client cannot
+// socket. Body bytes must keep up at least an average rate, so a trickling client cannot
 // hold a worker for long.
 class ConnectionStream final : public httplib::Stream {
 public:

@@ -1,6 +1,7 @@
 #include "server/account_service.h"
 
 #include "server/password_hash.h"
+#include "server/private_files.h"
 
 #include <openssl/rand.h>
 
@@ -777,7 +778,7 @@ std::string AccountService::RegCode(const QueryParams& params, std::string& note
         return "0";
     }
     // The gateway: one line per message in the outbox file.
-    std::FILE* outbox = std::fopen(options_.smsOutboxPath.c_str(), "a");
+    std::FILE* outbox = OpenPrivateForAppend(options_.smsOutboxPath);
     if (outbox == nullptr) {
         note = "error: cannot write the SMS outbox";
         return "0";

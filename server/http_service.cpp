@@ -1,10 +1,11 @@
 #include "server/http_service.h"
 
 #include "account/protocol.h"
+#include "server/gated_server.h"
 #include "server/pages.h"
+#include "server/private_files.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,14 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace vobi::server {
-
-// The library listens with a backlog of 5, which drops connection attempts under a burst
-// of clients (each dropped attempt costs the client a one-second retry); a listening
-// socket takes a new backlog when listen() is called again.
-class ListeningServer : public httplib::Server {
-public:
-    bool WidenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
-};
 
 namespace {
 
@@ -107,28 +100,6 @@ bool SafeRelativePath(const std::string& path, fs::path& out) {
         start = slash + 1;
     }
     return !out.empty();
-}
-
-// Writes bytes to a file through a temporary name, so readers never see half a file.
-bool WriteFileAtomically(const fs::path& target, const std::string& bytes) {
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path temp = target.string() + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
 }
 
 std::string CdataText(std::string text) {
@@ -232,8 +203,12 @@ std::string TrimSpaces(const std::string& text) {
 
 }  // namespace
 
-VobiServer::VobiServer(ServerOptions options)
-    : options_(std::move(options)), http_(std::make_unique<ListeningServer>()) {}
+VobiServer::VobiServer(ServerOptions options) : options_(std::move(options)) {
+    GateOptions gate;
+    gate.workers = std::max(2, options_.threads);
+    gate.maxConnections = options_.maxConnections;
+    http_ = std::make_unique<GatedServer>(gate);
+}
 
 VobiServer::~VobiServer() {
     Stop();
@@ -248,10 +223,33 @@ void VobiServer::Log(const std::string& line) {
     if (log_ != nullptr) {
         std::fputs(text.c_str(), log_);
         std::fflush(log_);
+        logBytes_ += text.size();
+        if (options_.logMaxBytes > 0 && logBytes_ >= options_.logMaxBytes) {
+            // One earlier file is kept; a failed move keeps writing to the current file.
+            const fs::path path = fs::path(options_.dataDir) / "vobi-server.log";
+            std::error_code ec;
+            fs::rename(path, path.string() + ".1", ec);
+            if (!ec) {
+                std::fclose(log_);
+                log_ = nullptr;
+                OpenLog();
+            }
+        }
     }
     if (options_.logToStderr) {
         std::fputs(text.c_str(), stderr);
     }
+}
+
+bool VobiServer::OpenLog() {
+    log_ = OpenPrivateForAppend(fs::path(options_.dataDir) / "vobi-server.log");
+    if (log_ == nullptr) {
+        return false;
+    }
+    std::fseek(log_, 0, SEEK_END);
+    const long size = std::ftell(log_);
+    logBytes_ = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    return true;
 }
 
 int VobiServer::Start(std::string* error) {
@@ -260,14 +258,23 @@ int VobiServer::Start(std::string* error) {
         *error = "no data folder given (--data-dir)";
         return 0;
     }
-    fs::create_directories(options_.dataDir, ec);
-    if (!fs::is_directory(options_.dataDir)) {
+    if (!MakePrivateFolders(options_.dataDir)) {
         *error = "cannot create the data folder " + options_.dataDir;
         return 0;
     }
     const fs::path data(options_.dataDir);
-    log_ = std::fopen((data / "vobi-server.log").c_str(), "a");
-    if (log_ == nullptr) {
+    // Upload temporaries that a crash left behind.
+    for (auto it = fs::directory_iterator(data / "uploads", ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code inner;
+        for (const auto& entry : fs::directory_iterator(it->path(), inner)) {
+            if (entry.path().filename().string().rfind("MyWord.db.part-", 0) == 0) {
+                fs::remove(entry.path(), inner);
+            }
+        }
+    }
+    ec.clear();
+    if (!OpenLog()) {
         *error = "cannot open the log file in " + options_.dataDir;
         return 0;
     }
@@ -293,14 +300,7 @@ int VobiServer::Start(std::string* error) {
             }
         }
     }
-    const int threads = std::max(2, options_.threads);
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_->set_payload_max_length(options_.maxUploadBytes + 64 * 1024);
-    http_->set_read_timeout(10, 0);
-    http_->set_write_timeout(30, 0);
-    http_->set_keep_alive_max_count(100);
-    http_->set_keep_alive_timeout(2);
-    http_->set_tcp_nodelay(true);
     SetUpRoutes();
     int port = options_.port;
     if (port == 0) {
@@ -313,7 +313,7 @@ int VobiServer::Start(std::string* error) {
         *error = "cannot bind " + options_.address + ":" + std::to_string(port);
         return 0;
     }
-    if (!static_cast<ListeningServer&>(*http_).WidenBacklog()) {
+    if (!http_->WidenBacklog()) {
         Log("warning: the listen backlog stays at the library's default");
     }
     Log("started on " + options_.address + ":" + std::to_string(port) + " data " +
@@ -322,12 +322,12 @@ int VobiServer::Start(std::string* error) {
 }
 
 bool VobiServer::Run() {
-    return http_->listen_after_bind();
+    return http_->Serve();
 }
 
 void VobiServer::Stop() {
     if (http_) {
-        http_->stop();
+        http_->Shutdown();
     }
 }
 
@@ -452,7 +452,7 @@ void VobiServer::SetUpRoutes() {
             // Stored under the account's number, never under a name from the request.
             const fs::path target =
                 fs::path(options_.dataDir) / "uploads" / std::to_string(user) / "MyWord.db";
-            if (!WriteFileAtomically(target, file.content)) {
+            if (!WritePrivateFileAtomically(target, file.content)) {
                 t_note = "error: cannot store the upload";
                 res.status = 500;
                 res.set_content("{\"code\":\"0\"}", kTextPlain);

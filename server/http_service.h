@@ -3,17 +3,16 @@
 #include "server/account_service.h"
 #include "server/store.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace vobi::server {
+
+class GatedServer;
 
 constexpr int kDefaultPort = 28080;
 
@@ -23,6 +22,8 @@ struct ServerOptions {
     std::string dataDir;
     std::string contentDir;
     int threads = 16;
+    int maxConnections = 512;              // open connections; the longest-waiting gives way
+    std::uint64_t logMaxBytes = 10 << 20;  // the log moves to vobi-server.log.1 past this
     std::size_t maxUploadBytes = 8 * 1024 * 1024;
     std::string translateKey = "4613502846";
     bool testAdmin = false;  // enables the /__test/ endpoints (never in production)
@@ -47,16 +48,18 @@ public:
 private:
     void SetUpRoutes();
     void Log(const std::string& line);
+    bool OpenLog();
 
     ServerOptions options_;
     Store store_;
     ServiceClock clock_;
     std::unique_ptr<AccountService> account_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<GatedServer> http_;
     std::string wordDbPath_;
 
     std::mutex logMutex_;
     std::FILE* log_ = nullptr;
+    std::uint64_t logBytes_ = 0;
 
     std::mutex overrideMutex_;
     std::map<std::string, std::string> overrides_;  // "path|action" -> reply

@@ -3,7 +3,10 @@
 #include "account/protocol.h"
 #include "server/http_service.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,8 @@ const char kHelp[] =
     "  --content-dir DIR         folder whose files are served (sounds, pictures, lessons,\n"
     "                            installers, version and message files, word.db)\n"
     "  --threads N               request threads (default 16)\n"
+    "  --max-connections N       open connections; at the limit the longest-waiting one\n"
+    "                            is closed (default 512)\n"
     "  --max-upload-bytes N      largest hard-word upload (default 8388608)\n"
     "  --password-iterations N   PBKDF2 iterations for new password hashes (default 100000)\n"
     "  --stamp-skew SECONDS      accepted age of a request time stamp (default 300)\n"
@@ -35,6 +40,8 @@ const char kHelp[] =
     "  --sms-per-hour N          codes per phone and hour (default 5)\n"
     "  --translate-key KEY       access key the translation requests must carry\n"
     "  --log-stderr              also write the request log to standard error\n"
+    "  --log-max-bytes N         move the log to vobi-server.log.1 when it grows past N\n"
+    "                            bytes (default 10485760)\n"
     "  --test-admin              enable the /__test/ endpoints (tests only)\n"
     "  --help                    show this text\n"
     "\n"
@@ -89,6 +96,8 @@ int main(int argc, char** argv) {
             options.contentDir = value("--content-dir");
         } else if (arg == "--threads") {
             options.threads = static_cast<int>(number("--threads", 2, 256));
+        } else if (arg == "--max-connections") {
+            options.maxConnections = static_cast<int>(number("--max-connections", 8, 900));
         } else if (arg == "--max-upload-bytes") {
             options.maxUploadBytes =
                 static_cast<std::size_t>(number("--max-upload-bytes", 1, 1LL << 30));
@@ -118,6 +127,9 @@ int main(int argc, char** argv) {
             options.translateKey = value("--translate-key");
         } else if (arg == "--log-stderr") {
             options.logToStderr = true;
+        } else if (arg == "--log-max-bytes") {
+            options.logMaxBytes =
+                static_cast<std::uint64_t>(number("--log-max-bytes", 4096, 1LL << 40));
         } else if (arg == "--test-admin") {
             options.testAdmin = true;
         } else {
@@ -129,6 +141,9 @@ int main(int argc, char** argv) {
         std::fputs("vobi-server: --data-dir is required (see --help)\n", stderr);
         return 2;
     }
+
+    // Whatever the service writes (database, log, outbox, uploads) is its user's alone.
+    ::umask(077);
 
     // Termination signals are taken by a thread of their own, which stops the server.
     sigset_t signals;

@@ -6,6 +6,18 @@ namespace vobi::server {
 
 namespace {
 
+// Values from requests appear only in element text and quoted attribute values, always
+// through HtmlEscape. Scripts are fixed texts without inline handlers: they find their data
+// in data-* attributes, so no request value is ever parsed as script.
+
+// Items with a data-href go to that address when clicked.
+constexpr char kFollowDataLinks[] =
+    "document.addEventListener('click', function (e) {\n"
+    "  var item = !e.defaultPrevented && e.target.closest ? e.target.closest('[data-href]') : "
+    "null;\n"
+    "  if (item) location.href = item.getAttribute('data-href');\n"
+    "});\n";
+
 std::string Page(std::string_view title, std::string_view body, std::string_view script = {}) {
     std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
                        HtmlEscape(title) +
@@ -95,17 +107,19 @@ std::string LoginSuccessPage(std::string_view name) {
 std::string ExamListPage(std::string_view user, std::string_view edition) {
     const std::string query = "username=" + protocol::EscapeQueryBytes(user) +
                               "&edition=" + protocol::EscapeQueryBytes(edition);
-    std::string body = "<h2>在线测验</h2>\n<p>" + HtmlEscape(edition) + "</p>\n<div id=\"list\">\n";
+    std::string body = "<h2>在线测验</h2>\n<p>" + HtmlEscape(edition) +
+                       "</p>\n<div id=\"list\" data-query=\"" + HtmlEscape(query) + "\">\n";
     for (std::size_t i = 0; i < std::size(kExams); ++i) {
         const std::string href = "/exam.exam?id=" + std::to_string(i + 1) + "&" + query;
-        body += "<p class=\"item\" name=\"testListItem\" onclick=\"location.href='" +
-                HtmlEscape(href) + "'\">" + HtmlEscape(kExams[i].title) + "</p>\n";
+        body += "<p class=\"item\" name=\"testListItem\" data-href=\"" + HtmlEscape(href) + "\">" +
+                HtmlEscape(kExams[i].title) + "</p>\n";
     }
     body += "</div>\n<p><a id=\"getScoreBtn\" href=\"#\">去赚积分</a></p>\n";
-    const std::string script =
-        "var examListQuery = '" + HtmlEscape(query) +
-        "';\nfunction reChooseExam(edition) {\n"
-        "  location.href = '/testListPage.exam?' + examListQuery;\n  return 'ok';\n}";
+    const std::string script = std::string(kFollowDataLinks) +
+                               "function reChooseExam(edition) {\n"
+                               "  location.href = '/testListPage.exam?' +\n"
+                               "      document.getElementById('list').getAttribute('data-query');\n"
+                               "  return 'ok';\n}";
     return Page("在线测验", body, script);
 }
 
@@ -120,7 +134,7 @@ std::string ExamPage(int exam, std::string_view user, std::string_view edition) 
                 "\"></li>\n";
     }
     body +=
-        "</ol>\n<p><button onclick=\"grade()\">交卷</button> <span id=\"result\"></span></p>\n"
+        "</ol>\n<p><button id=\"gradeBtn\">交卷</button> <span id=\"result\"></span></p>\n"
         "<p><a href=\"/testListPage.exam?username=" +
         HtmlEscape(protocol::EscapeQueryBytes(user)) +
         "&amp;edition=" + HtmlEscape(protocol::EscapeQueryBytes(edition)) + "\">返回</a></p>";
@@ -130,7 +144,11 @@ std::string ExamPage(int exam, std::string_view user, std::string_view edition) 
         "  for (var i = 0; i < inputs.length; ++i)\n"
         "    if (inputs[i].value.trim().toLowerCase() == inputs[i].dataset.answer) ++right;\n"
         "  document.getElementById('result').textContent = right + ' / ' + inputs.length;\n"
-        "}\nfunction reChooseExam(edition) { history.back(); return 'ok'; }";
+        "}\n"
+        "document.addEventListener('click', function (e) {\n"
+        "  if (!e.defaultPrevented && e.target.closest && e.target.closest('#gradeBtn')) grade();\n"
+        "});\n"
+        "function reChooseExam(edition) { history.back(); return 'ok'; }";
     return Page(e.title, body, script);
 }
 

@@ -1,5 +1,9 @@
 #include "server/store.h"
 
+#include "server/private_files.h"
+
+#include <sys/stat.h>
+
 namespace vobi::server {
 
 namespace {
@@ -85,6 +89,17 @@ Store::~Store() {
 }
 
 bool Store::Open(const std::string& path, std::string* error) {
+    // Accounts live here: the file is the service user's alone, and SQLite gives the -wal
+    // and -shm files it creates the database file's mode (older ones are narrowed).
+    if (!MakePrivateFile(path)) {
+        if (error != nullptr) {
+            *error = "cannot create the database file " + path;
+        }
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        ::chmod((path + suffix).c_str(), 0600);
+    }
     if (sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {

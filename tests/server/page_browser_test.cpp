@@ -1,0 +1,133 @@
+// The service's web pages in the browser engine the program uses: hostile values in the
+// address stay text, and the page scripts still work (items, reChooseExam, grading).
+
+#include "account/protocol.h"
+#include "tests/server/server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUrlQuery>
+#include <QWebEnginePage>
+
+#include <functional>
+
+namespace vobi {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Records every alert, confirm and prompt: the hostile values try to raise one.
+class WatchedPage : public QWebEnginePage {
+public:
+    QStringList dialogs;
+    int loads = 0;
+
+    WatchedPage() {
+        connect(this, &QWebEnginePage::loadFinished, this, [this](bool) { ++loads; });
+    }
+
+    bool Open(const QString& url) {
+        const int before = loads;
+        load(QUrl(url));
+        return WaitFor([&] { return loads > before; });
+    }
+
+    QVariant Run(const QString& script) {
+        QVariant result;
+        bool done = false;
+        runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            done = true;
+        });
+        WaitFor([&] { return done; });
+        return result;
+    }
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString& text) override { dialogs << text; }
+    bool javaScriptConfirm(const QUrl&, const QString& text) override {
+        dialogs << text;
+        return false;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& text, const QString&, QString*) override {
+        dialogs << text;
+        return false;
+    }
+};
+
+TEST(ServicePagesInTheBrowser, HostileNamesStayTextAndTheScriptsWork) {
+    test::ServerProcess server;
+    ASSERT_TRUE(server.started());
+    const std::string hostile[] = {
+        "'-alert(document.domain)-'",
+        "\"><img src=x onerror=alert(1)>",
+        "</script><script>alert(2)</script>",
+        "\\';alert(3);//",
+    };
+    for (const std::string& value : hostile) {
+        SCOPED_TRACE(value);
+        WatchedPage page;
+        const std::string v = protocol::EscapeQueryBytes(value, true);
+        const QString list =
+            server.baseUrl() +
+            QString::fromStdString("/testListPage.exam?username=" + v + "&edition=" + v);
+        ASSERT_TRUE(page.Open(list));
+        EXPECT_EQ(
+            page.Run(QStringLiteral("document.getElementsByName('testListItem').length")).toInt(),
+            3);
+
+        // An item leads to its exam, carrying the name unchanged.
+        const int loads = page.loads;
+        page.Run(QStringLiteral("document.getElementsByName('testListItem')[1].click()"));
+        ASSERT_TRUE(WaitFor([&] { return page.loads > loads; }));
+        const QUrl exam = page.url();
+        EXPECT_EQ(exam.path(), QStringLiteral("/exam.exam"));
+        const QUrlQuery query(exam);
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("id")), QStringLiteral("2"));
+        EXPECT_EQ(
+            query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).toStdString(),
+            value);
+
+        // Grading runs from its button.
+        page.Run(
+            QStringLiteral("document.querySelector('input[data-answer]').value = 'dog';"
+                           "document.getElementById('gradeBtn').click()"));
+        EXPECT_EQ(
+            page.Run(QStringLiteral("document.getElementById('result').textContent")).toString(),
+            QStringLiteral("1 / 3"));
+
+        // Back on the list, reChooseExam reloads it with the same values.
+        ASSERT_TRUE(page.Open(list));
+        const int before = page.loads;
+        EXPECT_EQ(page.Run(QStringLiteral("reChooseExam('x')")).toString(), QStringLiteral("ok"));
+        ASSERT_TRUE(WaitFor([&] { return page.loads > before; }));
+        EXPECT_EQ(QUrlQuery(page.url())
+                      .queryItemValue(QStringLiteral("edition"), QUrl::FullyDecoded)
+                      .toStdString(),
+                  value);
+
+        for (const QString& other : {QStringLiteral("/goodsList.goods?score=5&username="),
+                                     QStringLiteral("/loginSuccess.do?type=qqlogin&username=")}) {
+            ASSERT_TRUE(page.Open(server.baseUrl() + other + QString::fromStdString(v)));
+            EXPECT_TRUE(page.Run(QStringLiteral("document.body.textContent"))
+                            .toString()
+                            .contains(QString::fromStdString(value)));
+        }
+        EXPECT_EQ(page.dialogs, QStringList());
+    }
+}
+
+}  // namespace
+}  // namespace vobi

@@ -331,8 +331,11 @@ void CPaintManagerUI::QueueIdleActions() {
     }
     idleQueued_ = true;
     // Queued rather than run here: the caller that closed the last scope still uses the
-    // manager on its way out.
-    QTimer::singleShot(0, host_, [this]() {
+    // manager on its way out. Not queued to the host widget: its events open a scope.
+    if (!idleContext_) {
+        idleContext_ = std::make_unique<QObject>();
+    }
+    QTimer::singleShot(0, idleContext_.get(), [this]() {
         idleQueued_ = false;
         if (busy_ > 0) {
             return;  // a scope opened meanwhile; its end queues the actions again

@@ -208,6 +208,7 @@ private:
     int busy_ = 0;
     std::vector<std::function<void()>> idleActions_;
     bool idleQueued_ = false;
+    std::unique_ptr<QObject> idleContext_;  // pending idle runs end with the manager
 };
 
 }  // namespace vobi

@@ -140,7 +140,6 @@ public:
                     {"cmd", "click"}, {"window", window}, {"control", t.name}, {"index", t.index}})
                 .value("ok")
                 .toBool();
-        Windows();  // answered once the click has been handled (or a modal run started)
         ++clicks_;
         return ok;
     }
@@ -331,7 +330,13 @@ public:
 
     int WindowsVisited() const { return windowsVisited_; }
     int Clicks() const { return clicks_; }
-    int DistinctWindows() const { return static_cast<int>(seen_.size()); }
+    QStringList DistinctWindows() const {
+        QStringList keys;
+        for (const auto& [key, count] : seen_) {
+            keys << key;
+        }
+        return keys;
+    }
 
 private:
     test::ProgramDriver& vobi_;
@@ -369,15 +374,17 @@ protected:
         timer.start();
         Crawler crawler(vobi);
         crawler.Crawl(3);
+        const qint64 crawlMs = timer.elapsed();
         if (!crawler.Failed()) {
             crawler.RandomClicks(300, 20240611);
         }
         EXPECT_TRUE(crawler.Healthy(QStringLiteral("the end")));
         EXPECT_GT(crawler.WindowsVisited(), 5);
-        std::printf(
-            "crawl as %s: %d places visited, %d distinct windows opened, %d clicks, %lld ms\n", who,
-            crawler.WindowsVisited(), crawler.DistinctWindows(), crawler.Clicks(),
-            static_cast<long long>(timer.elapsed()));
+        std::printf("crawl as %s: %d places visited in %lld ms, %d clicks in all, %lld ms; "
+                    "windows opened: %s\n",
+                    who, crawler.WindowsVisited(), static_cast<long long>(crawlMs),
+                    crawler.Clicks(), static_cast<long long>(timer.elapsed()),
+                    qPrintable(crawler.DistinctWindows().join(QStringLiteral(", "))));
     }
     test::TempFolder root_;
     std::vector<std::pair<const char*, QByteArray>> saved_;

@@ -197,8 +197,11 @@ public:
         if (!CloseAllButMain(PathLabel(path))) {
             return 0;
         }
+        // Every way starts on the home page (a tab without a page of its own stays there).
+        Click(QStringLiteral("VobiMainFrame"), {QStringLiteral("tabHome"), 0});
         for (const Step& s : path) {
             if (!Click(s.window, s.control) || !Healthy(PathLabel(path))) {
+                ADD_FAILURE() << "cannot open " << PathLabel(path).toStdString() << " again";
                 return 0;
             }
         }
@@ -213,7 +216,7 @@ public:
         if (!window) {
             return;
         }
-        ++windowsVisited_;
+        places_ << PathLabel(path);
         const std::vector<Target> controls = Clickables(window, cls);
         for (const Target& t : controls) {
             if (failed_ || (cls == u"VobiMainFrame" && t.name.startsWith(QLatin1String("tab")))) {
@@ -328,7 +331,7 @@ public:
         CloseAllButMain(QStringLiteral("the end of the random clicks"));
     }
 
-    int WindowsVisited() const { return windowsVisited_; }
+    const QStringList& Places() const { return places_; }
     int Clicks() const { return clicks_; }
     QStringList DistinctWindows() const {
         QStringList keys;
@@ -344,7 +347,7 @@ private:
     bool failed_ = false;
     std::deque<std::pair<std::vector<Step>, QString>> queue_;
     std::map<QString, int> seen_;
-    int windowsVisited_ = 0;
+    QStringList places_;
     int clicks_ = 0;
 };
 
@@ -379,12 +382,14 @@ protected:
             crawler.RandomClicks(300, 20240611);
         }
         EXPECT_TRUE(crawler.Healthy(QStringLiteral("the end")));
-        EXPECT_GT(crawler.WindowsVisited(), 5);
-        std::printf("crawl as %s: %d places visited in %lld ms, %d clicks in all, %lld ms; "
-                    "windows opened: %s\n",
-                    who, crawler.WindowsVisited(), static_cast<long long>(crawlMs),
-                    crawler.Clicks(), static_cast<long long>(timer.elapsed()),
-                    qPrintable(crawler.DistinctWindows().join(QStringLiteral(", "))));
+        EXPECT_GT(crawler.Places().size(), 5);
+        std::printf(
+            "crawl as %s: %lld places visited in %lld ms, %d clicks in all, %lld ms; "
+            "windows opened: %s; places: %s\n",
+            who, static_cast<long long>(crawler.Places().size()), static_cast<long long>(crawlMs),
+            crawler.Clicks(), static_cast<long long>(timer.elapsed()),
+            qPrintable(crawler.DistinctWindows().join(QStringLiteral(", "))),
+            qPrintable(crawler.Places().join(QStringLiteral("; "))));
     }
     test::TempFolder root_;
     std::vector<std::pair<const char*, QByteArray>> saved_;

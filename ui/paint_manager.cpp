@@ -290,6 +290,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
         return;
     }
     msg.ptMouse = lastMouse_;
+    const BusyScope busy(*this);
     // A notifier may remove itself (a window closing); iterate over a copy.
     const std::vector<INotifyUI*> list = notifiers_;
     for (INotifyUI* n : list) {
@@ -301,6 +302,51 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
             break;
         }
     }
+}
+
+void CPaintManagerUI::LeaveBusy() {
+    if (--busy_ == 0 && !idleActions_.empty()) {
+        QueueIdleActions();
+    }
+}
+
+void CPaintManagerUI::RunWhenIdle(std::function<void()> action) {
+    idleActions_.push_back(std::move(action));
+    if (busy_ == 0) {
+        QueueIdleActions();
+    }
+}
+
+void CPaintManagerUI::QueueIdleActions() {
+    if (idleQueued_) {
+        return;
+    }
+    if (!host_) {
+        std::vector<std::function<void()>> actions;
+        actions.swap(idleActions_);
+        for (auto& action : actions) {
+            action();
+        }
+        return;
+    }
+    idleQueued_ = true;
+    // Queued rather than run here: the caller that closed the last scope still uses the
+    // manager on its way out. Not queued to the host widget: its events open a scope.
+    if (!idleContext_) {
+        idleContext_ = std::make_unique<QObject>();
+    }
+    QTimer::singleShot(0, idleContext_.get(), [this]() {
+        idleQueued_ = false;
+        if (busy_ > 0) {
+            return;  // a scope opened meanwhile; its end queues the actions again
+        }
+        std::vector<std::function<void()>> actions;
+        actions.swap(idleActions_);
+        // An action may delete this manager: touch nothing of it from here on.
+        for (auto& action : actions) {
+            action();
+        }
+    });
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, const QString& type, WPARAM wParam,

@@ -95,6 +95,24 @@ public:
     void SendNotify(CControlUI* control, const QString& type, WPARAM wParam = 0, LPARAM lParam = 0,
                     bool async = false);
 
+    // Calls into this manager's window on the stack: input events, messages and timers of
+    // its widget and notifications of its controls (a notification handler may run a modal
+    // window, so this can last long). The window and this manager must outlive them.
+    class BusyScope {
+    public:
+        explicit BusyScope(CPaintManagerUI& pm) : pm_(pm) { ++pm_.busy_; }
+        ~BusyScope() { pm_.LeaveBusy(); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        CPaintManagerUI& pm_;
+    };
+    bool IsBusy() const { return busy_ > 0; }
+    // Runs `action` from the event queue once no BusyScope of this manager is open; `action`
+    // may delete the window and this manager. Dropped when the manager goes first.
+    void RunWhenIdle(std::function<void()> action);
+
     // Focus and pointer state.
     CControlUI* GetFocus() const { return focus_; }
     void SetFocus(CControlUI* control);
@@ -152,6 +170,8 @@ private:
 
     void SetHot(CControlUI* control, const QPoint& pt);
     void ReapObjects();
+    void LeaveBusy();
+    void QueueIdleActions();
 
     QPointer<QWidget> host_;
     CControlUI* root_ = nullptr;
@@ -185,7 +205,10 @@ private:
     bool inLayout_ = false;
     QSize laidOutSize_;
     QPointer<QWidget> nativeEdit_;
-    int eventDepth_ = 0;
+    int busy_ = 0;
+    std::vector<std::function<void()>> idleActions_;
+    bool idleQueued_ = false;
+    std::unique_ptr<QObject> idleContext_;  // pending idle runs end with the manager
 };
 
 }  // namespace vobi

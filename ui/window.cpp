@@ -66,6 +66,7 @@ public:
     bool eventFilter(QObject* obj, QEvent* e) override {
         // Keys typed into a native edit box pass the window's key filter first.
         if (e->type() == QEvent::KeyPress && owner_) {
+            const CPaintManagerUI::BusyScope busy(owner_->pm_);
             auto* ke = static_cast<QKeyEvent*>(e);
             bool handled = false;
             owner_->HandleMessage(msg::kKeyDown, static_cast<WPARAM>(ke->key()),
@@ -83,6 +84,9 @@ public:
 
 protected:
     bool event(QEvent* e) override {
+        // The window is not deleted while one of its events is being handled, even when a
+        // handler closes it and runs a modal window before returning.
+        const CPaintManagerUI::BusyScope busy(owner_->pm_);
         if (e->type() == kMessageEventType) {
             auto* m = static_cast<MessageEvent*>(e);
             owner_->DispatchMessage(m->msg, m->wParam, m->lParam);
@@ -243,6 +247,12 @@ private:
 WindowImplBase::WindowImplBase() = default;
 
 WindowImplBase::~WindowImplBase() {
+    if (pm_.IsBusy()) {
+        // Whatever is on the stack below will touch a deleted window; Close and
+        // OnFinalMessage are the safe way to end a window from its own handlers.
+        DebugTrace(QStringLiteral("%1: deleted while one of its events or notifications runs")
+                       .arg(className_));
+    }
     Unregister();
     if (modalLoop_) {
         modalLoop_->exit(result_);
@@ -452,7 +462,9 @@ void WindowImplBase::Close(int result) {
         modalLoop_->exit(result);
     }
     if (host_) {
-        QTimer::singleShot(0, host_, [this]() { OnFinalMessage(); });
+        // After every event and notification of this window on the stack has returned:
+        // OnFinalMessage may delete the window.
+        pm_.RunWhenIdle([this]() { OnFinalMessage(); });
     }
 }
 
@@ -513,6 +525,7 @@ QString WindowImplBase::GetCaption() const {
 }
 
 void WindowImplBase::DispatchMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    const CPaintManagerUI::BusyScope busy(pm_);
     bool handled = false;
     HandleMessage(uMsg, wParam, lParam, handled);
 }
@@ -527,6 +540,7 @@ LRESULT WindowImplBase::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     }
     LRESULT result = 0;
     auto call = [&]() {
+        const CPaintManagerUI::BusyScope busy(pm_);
         bool handled = false;
         result = HandleMessage(uMsg, wParam, lParam, handled);
     };
@@ -546,6 +560,7 @@ bool WindowImplBase::SetTimer(int id, int milliseconds) {
     if (!timer) {
         timer = new QTimer(host_);
         QObject::connect(timer, &QTimer::timeout, host_, [this, id]() {
+            const CPaintManagerUI::BusyScope busy(pm_);
             bool handled = false;
             HandleMessage(msg::kTimer, static_cast<WPARAM>(id), 0, handled);
         });

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace vobi {
 namespace {
@@ -47,6 +48,9 @@ public:
     void Notify(TNotifyUI& msg) override {
         if (msg.sType == u"itemclick") {
             items << msg.pSender->GetName();
+            if (onItem) {
+                onItem();
+            }
         }
         WindowImplBase::Notify(msg);
     }
@@ -58,6 +62,7 @@ public:
     }
     QStringList items;
     QList<int> hotKeys;
+    std::function<void()> onItem;
 };
 
 class MenuWindowTest : public ::testing::Test {
@@ -83,6 +88,27 @@ TEST_F(MenuWindowTest, ChoosingAnItemTellsTheOwnerAndCloses) {
     test::ClickControl(*menu, QStringLiteral("menuMyBook"));
     EXPECT_EQ(owner_.items, QStringList{QStringLiteral("menuMyBook")});
     EXPECT_EQ(WindowImplBase::FindWindowByClass(QStringLiteral("MenuWnd")), nullptr);
+    test::Pump(20);  // the menu deletes itself
+}
+
+TEST_F(MenuWindowTest, AnItemThatRunsAModalWindowOutlivesTheMenuSafely) {
+    CMenuWnd* menu = CMenuWnd::Show(&owner_, QPoint(200, 200), QStringLiteral("test_menu.xml"));
+    ASSERT_NE(menu, nullptr);
+    bool ran = false;
+    // The owner opens a modal settings window from the item; the item's notification is
+    // still on the stack of the menu window until the settings window has closed.
+    owner_.onItem = [&]() {
+        OwnerWnd settings;
+        ASSERT_TRUE(settings.Create(&owner_, QStringLiteral("Settings")));
+        QTimer::singleShot(30, [&]() {
+            ran = true;
+            settings.Close(0);
+        });
+        settings.ShowModal();
+    };
+    test::ClickControl(*menu, QStringLiteral("menuSetting"));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(owner_.items, QStringList{QStringLiteral("menuSetting")});
     test::Pump(20);  // the menu deletes itself
 }
 

@@ -7,6 +7,7 @@
 #include "ui/ui.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QThread>
@@ -154,6 +155,78 @@ TEST_F(WindowTest, ListSelectionNotifiesItemClickThenItemSelect) {
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_EQ(list->GetCurSel(), -1);
     test::Pump(20);
+}
+
+// A window that deletes itself once closed, as menus and notices do.
+class SelfDeletingWnd : public TestWnd {
+public:
+    explicit SelfDeletingWnd(bool* deleted) : deleted_(deleted) {}
+    ~SelfDeletingWnd() override { *deleted_ = true; }
+    void OnFinalMessage() override { delete this; }
+
+private:
+    bool* deleted_;
+};
+
+// A handler that closes its own window and then runs a modal window (a menu item opening a
+// dialog): the closed window, its manager and the control that sent the notification must
+// outlive the handler, whose callers still use them; the window goes right after.
+TEST_F(WindowTest, AWindowClosedInsideItsOwnHandlerIsDeletedAfterTheHandlerReturns) {
+    enum class From { Click, ListItem, Message, Key };
+    for (const From from : {From::Click, From::ListItem, From::Message, From::Key}) {
+        SCOPED_TRACE(static_cast<int>(from));
+        bool deleted = false;
+        bool aliveDuringModal = false;
+        auto* w = new SelfDeletingWnd(&deleted);
+        ASSERT_TRUE(w->Create(nullptr, QStringLiteral("Menu"), WindowStyle::Popup));
+        w->ShowWindow();
+        auto* list = w->FindControl<CListUI>(QStringLiteral("list"));
+        auto* item = new CListLabelElementUI;
+        item->SetName(QStringLiteral("item"));
+        list->Add(item);
+        auto closeAndRunModal = [&]() {
+            w->Close(1);
+            TestWnd dialog;
+            dialog.className = QStringLiteral("Dialog");
+            ASSERT_TRUE(dialog.Create(nullptr, QStringLiteral("Dialog")));
+            QTimer::singleShot(30, [&]() {
+                aliveDuringModal = !deleted;
+                dialog.Close(0);
+            });
+            dialog.ShowModal();
+        };
+        w->onNotify = [&](TNotifyUI& msg) {
+            if ((from == From::Click && msg.sType == u"click" && msg.pSender->GetName() == u"go") ||
+                (from == From::ListItem && msg.sType == u"itemclick")) {
+                closeAndRunModal();
+            }
+        };
+        w->onMessage = [&](UINT m, WPARAM wParam) {
+            if ((from == From::Message && m == msg::kUser + 5) ||
+                (from == From::Key && m == msg::kKeyDown && wParam == Qt::Key_F2)) {
+                closeAndRunModal();
+            }
+        };
+        switch (from) {
+            case From::Click:
+                test::ClickControl(*w, QStringLiteral("go"));
+                break;
+            case From::ListItem:
+                test::ClickControl(*w, QStringLiteral("item"));
+                break;
+            case From::Message:
+                w->PostMessage(msg::kUser + 5);
+                test::PumpUntil([&] { return aliveDuringModal; }, 2000);
+                break;
+            case From::Key: {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+                QApplication::sendEvent(w->GetHostWidget(), &key);
+                break;
+            }
+        }
+        EXPECT_TRUE(aliveDuringModal);
+        EXPECT_TRUE(test::PumpUntil([&] { return deleted; }, 2000));
+    }
 }
 
 TEST_F(WindowTest, ModalRunsNestTwoDeep) {

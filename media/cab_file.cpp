@@ -104,10 +104,13 @@ int CCabFile::ExtractCabinet(const QString& cabinet, const QString& targetFolder
     }
     for (const Entry& entry : entries) {
         const QString target = folder + entry.relative;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        const QString targetFolder = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(targetFolder)) {
             return 0;
         }
-        QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
+        // A short name of its own in the same folder: the entry's name may already be as
+        // long as a file name can be, and the rename must stay on one file system.
+        QByteArray temp = QFile::encodeName(targetFolder) + "/.cab-XXXXXX";
         const int fd = ::mkstemp(temp.data());
         if (fd < 0) {
             return 0;

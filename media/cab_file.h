@@ -11,12 +11,12 @@ public:
 
     // Extracts every file of `cabinet` below `targetFolder` ("/" is added when missing).
     // Entry names use "\" (a "/" counts the same) between folders; folders are created and
-    // existing files replaced. Each file is written to a temporary name and renamed when
-    // complete. Non-zero on success; 0 when an argument is empty, the cabinet is missing,
-    // damaged or part of a multi-part set, an entry name would leave the target folder
-    // (".." parts, absolute paths, drive letters, NUL, longer than 259 characters; nothing
-    // is extracted then), or a file fails (the first failure ends the call; files extracted
-    // before it stay).
+    // existing files replaced. Each file is written to a short temporary name in its folder
+    // (".cab-" and six characters) and renamed when complete. Non-zero on success; 0 when an
+    // argument is empty, the cabinet is missing, damaged or part of a multi-part set, an
+    // entry name would leave the target folder (".." parts, absolute paths, drive letters,
+    // NUL, longer than 259 characters; nothing is extracted then), or a file fails (the
+    // first failure ends the call; files extracted before it stay).
     static int ExtractCabinet(const QString& cabinet, const QString& targetFolder);
 
     // The relative path ("a/b/c") an entry name maps to, "" when it is refused.

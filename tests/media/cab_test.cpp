@@ -135,9 +135,26 @@ TEST_F(CabinetTest, GoodCabinetIsPlacedWithFoldersAndOverwrites) {
     EXPECT_TRUE(folder_.read("out/unit1/sounds/apple.mp3").startsWith("content of unit1"));
     EXPECT_EQ(folder_.read("out/unit1/b.png").size(), 3000 + 22);
     // No temporary file is left; a folder without the trailing "/" works the same.
-    EXPECT_EQ(QDir(folder_.file("out")).entryList(QDir::Files), QStringList{"read.dat"});
+    EXPECT_EQ(QDir(folder_.file("out")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"read.dat"});
     EXPECT_NE(CCabFile::ExtractCabinet(cab, folder_.file("other")), 0);
     EXPECT_TRUE(QFile::exists(folder_.file("other/unit1/b.png")));
+}
+
+// Entry names as long as the format allows (255 bytes) are as long as a file name can be:
+// the temporary file must not be named after them.
+TEST_F(CabinetTest, LongestEntryNamesExtract) {
+    if (QStandardPaths::findExecutable("gcab").isEmpty()) {
+        GTEST_SKIP() << "gcab is not installed";
+    }
+    const QString chinese = QString(85, QChar(0x8BCD));  // 255 bytes in UTF-8
+    const QString latin(255, QLatin1Char('a'));
+    ASSERT_EQ(chinese.toUtf8().size(), 255);
+    const QString cab = MakeWithGcab({chinese, latin});
+    ASSERT_NE(CCabFile::ExtractCabinet(cab, target()), 0);
+    EXPECT_TRUE(folder_.read("out/" + chinese).startsWith("content of " + chinese.toUtf8()));
+    EXPECT_TRUE(folder_.read("out/" + latin).startsWith("content of aaa"));
+    EXPECT_EQ(QDir(folder_.file("out")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(CabinetTest, DamagedCabinetsFailWithoutPartialFiles) {
@@ -164,7 +181,8 @@ TEST_F(CabinetTest, DamagedCabinetsFailWithoutPartialFiles) {
         const QString cab = folder_.write("damaged.cab", bytes);
         QDir(folder_.file("out")).removeRecursively();
         EXPECT_EQ(CCabFile::ExtractCabinet(cab, target()), 0);
-        for (const QString& name : QDir(folder_.file("out")).entryList(QDir::Files)) {
+        for (const QString& name :
+             QDir(folder_.file("out")).entryList(QDir::Files | QDir::Hidden)) {
             // Only complete files may stay; never a temporary or a partly written one.
             EXPECT_EQ(folder_.read("out/" + name).size(), 3000 + 16) << name.toStdString();
         }

@@ -10,11 +10,6 @@
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The web engine's own code frees some objects through a base of a different size; that is
-// inside the library, not ours, so the check is off for the test programs.
-extern "C" const char* __asan_default_options() {
-    return "new_delete_type_mismatch=0";
-}
 // Allocations that the web engine, the font configuration and the sound server client keep for the
 // life of the process are reported as leaks; they are theirs.
 extern "C" const char* __lsan_default_suppressions() {

@@ -237,62 +237,57 @@ std::int64_t AccountService::FindUser(const std::string& name) {
     return q.Step() ? q.Int(0) : 0;
 }
 
+const AccountService::Action AccountService::kUserActions[] = {
+    // The program sends the rule list without a time stamp; it reveals nothing personal.
+    {"getScoreRule", &AccountService::ScoreRules, false},
+    {"register", &AccountService::Register, true},
+    {"login", &AccountService::Login, true},
+    {"modifyPassword", &AccountService::ModifyPassword, true},
+    {"modifyUserMobile", &AccountService::ModifyUserMobile, true},
+    {"operBeiScore", &AccountService::AwardScore, true},
+    {"getRedFlowerRank", &AccountService::RedFlowerRank, true},
+    {"getUserRedFlowerRank", &AccountService::UserRedFlowerRank, true},
+    {"getUserVobiInfo", &AccountService::UserVobiInfo, true},
+    {"getUserInfo", &AccountService::UserInfo, true},
+    {"getScoreOperLog", &AccountService::ScoreOperLog, true},
+};
+
+const AccountService::Action AccountService::kSmsActions[] = {
+    {"regCode", &AccountService::RegCode, true},
+};
+
 std::string AccountService::HandleUser(const QueryParams& params, std::string& note) {
-    const std::string& action = Param(params, "action");
-    if (action == "getScoreRule") {
-        // The program sends this one without a time stamp; it reveals nothing personal.
-        return ScoreRules();
-    }
-    switch (protocol::CheckStamp(Param(params, "t"), Param(params, "m"), clock_.RealNow(),
-                                 options_.maxStampSkewSeconds, options_.signature)) {
-        case protocol::StampCheck::Ok:
-            break;
-        case protocol::StampCheck::Stale:
-            note = "refused: stale time stamp";
-            return "-222";
-        default:
-            note = "refused: missing or wrong signature";
-            return "-111";
-    }
-    if (action == "register") {
-        return Register(params, note);
-    }
-    if (action == "login") {
-        return Login(params, note);
-    }
-    if (action == "modifyPassword") {
-        return ModifyPassword(params, note);
-    }
-    if (action == "modifyUserMobile") {
-        return ModifyUserMobile(params, note);
-    }
-    if (action == "operBeiScore") {
-        return OperBeiScore(params, note);
-    }
-    if (action == "getRedFlowerRank") {
-        return RedFlowerRank(params, note);
-    }
-    if (action == "getUserRedFlowerRank") {
-        return UserRedFlowerRank(params, note);
-    }
-    if (action == "getUserVobiInfo") {
-        return UserVobiInfo(params, note);
-    }
-    if (action == "getUserInfo") {
-        return UserInfo(params, note);
-    }
-    if (action == "getScoreOperLog") {
-        return ScoreOperLog(params, note);
-    }
-    note = "refused: unknown action";
-    return "-333";
+    return Dispatch(kUserActions, params, note);
 }
 
 std::string AccountService::HandleSms(const QueryParams& params, std::string& note) {
+    return Dispatch(kSmsActions, params, note);
+}
+
+std::string AccountService::Dispatch(std::span<const Action> table, const QueryParams& params,
+                                     std::string& note) {
+    const std::string& name = Param(params, "action");
+    const auto action = std::find_if(table.begin(), table.end(),
+                                     [&](const Action& entry) { return entry.name == name; });
+    if (action == table.end() || action->signedOnly) {
+        // Unknown actions are checked too, so that an unsigned caller learns nothing about
+        // which actions exist.
+        if (std::string refusal = StampRefusal(params, note); !refusal.empty()) {
+            return refusal;
+        }
+    }
+    if (action == table.end()) {
+        note = "refused: unknown action";
+        return "-333";
+    }
+    return (this->*action->handle)(params, note);
+}
+
+std::string AccountService::StampRefusal(const QueryParams& params, std::string& note) const {
     switch (protocol::CheckStamp(Param(params, "t"), Param(params, "m"), clock_.RealNow(),
                                  options_.maxStampSkewSeconds, options_.signature)) {
         case protocol::StampCheck::Ok:
-            break;
+            return {};
         case protocol::StampCheck::Stale:
             note = "refused: stale time stamp";
             return "-222";
@@ -300,11 +295,6 @@ std::string AccountService::HandleSms(const QueryParams& params, std::string& no
             note = "refused: missing or wrong signature";
             return "-111";
     }
-    if (Param(params, "action") != "regCode") {
-        note = "refused: unknown action";
-        return "-333";
-    }
-    return RegCode(params, note);
 }
 
 std::string AccountService::Register(const QueryParams& params, std::string& note) {
@@ -534,7 +524,7 @@ std::string AccountService::ModifyUserMobile(const QueryParams& params, std::str
     return "1";
 }
 
-std::string AccountService::OperBeiScore(const QueryParams& params, std::string& note) {
+std::string AccountService::AwardScore(const QueryParams& params, std::string& note) {
     const std::string& name = Param(params, "username");
     const std::string& rule = Param(params, "scoreRule");
     const std::string today = clock_.Today();
@@ -732,7 +722,7 @@ std::string AccountService::ScoreOperLog(const QueryParams& params, std::string&
            ",\"last\":\"" + q.Text(1) + "\"}";
 }
 
-std::string AccountService::ScoreRules() {
+std::string AccountService::ScoreRules(const QueryParams&, std::string&) {
     // "url" comes first so that the program's search for it finds this entry.
     return "{\"code\":1,\"rules\":[{\"name\":\"url\",\"score\":20},{\"name\":\"url_2\",\"score\":2}"
            ","

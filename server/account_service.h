@@ -7,7 +7,9 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vobi::server {
@@ -69,17 +71,38 @@ public:
     static bool ValidMobile(const std::string& mobile);
 
 private:
+    using ActionHandler = std::string (AccountService::*)(const QueryParams& params,
+                                                          std::string& note);
+    // One entry of an action table: the `action` value, its handler, and whether the
+    // request must carry a valid time stamp and signature.
+    struct Action {
+        std::string_view name;
+        ActionHandler handle;
+        bool signedOnly;
+    };
+    // The actions of /interface/user and of /interface/sms.
+    static const Action kUserActions[];
+    static const Action kSmsActions[];
+
+    // Looks the request's action up in `table` and runs it: signed actions after the stamp
+    // check; an unknown action, after the same check, replies "-333".
+    std::string Dispatch(std::span<const Action> table, const QueryParams& params,
+                         std::string& note);
+    // The refusal reply for a stale stamp or a missing or wrong signature; empty when the
+    // request's stamp and signature are good.
+    std::string StampRefusal(const QueryParams& params, std::string& note) const;
+
     std::string Register(const QueryParams& params, std::string& note);
     std::string Login(const QueryParams& params, std::string& note);
     std::string ModifyPassword(const QueryParams& params, std::string& note);
     std::string ModifyUserMobile(const QueryParams& params, std::string& note);
-    std::string OperBeiScore(const QueryParams& params, std::string& note);
+    std::string AwardScore(const QueryParams& params, std::string& note);
     std::string RedFlowerRank(const QueryParams& params, std::string& note);
     std::string UserRedFlowerRank(const QueryParams& params, std::string& note);
     std::string UserVobiInfo(const QueryParams& params, std::string& note);
     std::string UserInfo(const QueryParams& params, std::string& note);
     std::string ScoreOperLog(const QueryParams& params, std::string& note);
-    std::string ScoreRules();
+    std::string ScoreRules(const QueryParams& params, std::string& note);
     std::string RegCode(const QueryParams& params, std::string& note);
 
     // A code went to the phone within the window and after `usedAt` (store locked).

@@ -331,7 +331,57 @@ void VobiServer::Stop() {
     }
 }
 
+const VobiServer::Route VobiServer::kRoutes[] = {
+    {"GET", "/interface/user", &VobiServer::UserAction, false},
+    {"GET", "/interface/sms", &VobiServer::SmsAction, false},
+    {"GET", "/Mivo/uploadSme.do", &VobiServer::UploadBookVolume, false},
+    {"GET", "/Mivo/saveProcess.do", &VobiServer::SaveStudyPosition, false},
+    {"POST", "/Mivo/uploadNewWordFile.do", &VobiServer::UploadHardWords, false},
+    {"GET", "/install.php", &VobiServer::InstallReport, false},
+    {"GET", "/online.php", &VobiServer::OnlineReport, false},
+    {"GET", "/update.php", &VobiServer::UpdateReport, false},
+    {"GET", "/add.do", &VobiServer::Feedback, false},
+    {"GET", "/openapi.do", &VobiServer::Translate, false},
+    {"GET", "/qqLogin.qq", &VobiServer::LoginPage, false},
+    {"POST", "/qqLogin.qq", &VobiServer::SubmitLogin, false},
+    {"GET", "/loginSuccess.do", &VobiServer::LoginSuccess, false},
+    {"GET", "/testListPage.exam", &VobiServer::ExamList, false},
+    {"GET", "/exam.exam", &VobiServer::Exam, false},
+    {"GET", "/goodsList.goods", &VobiServer::Goods, false},
+    {"GET", "/wjx/jq/vobi.aspx", &VobiServer::Questionnaire, false},
+    {"POST", "/wjx/jq/vobi.aspx", &VobiServer::SubmitQuestionnaire, false},
+    {"GET", "/wjx/join/complete.aspx", &VobiServer::QuestionnaireComplete, false},
+    {"POST", "/__test/reply", &VobiServer::TestSetReply, true},
+    {"POST", "/__test/clear", &VobiServer::TestClearReplies, true},
+    {"POST", "/__test/clock", &VobiServer::TestShiftClock, true},
+    {"GET", "/__test/slow", &VobiServer::TestSlowReply, true},
+    {"GET", ".*", &VobiServer::ContentFile, false},
+};
+
+std::span<const VobiServer::Route> VobiServer::Routes() {
+    return kRoutes;
+}
+
 void VobiServer::SetUpRoutes() {
+    SetUpRequestHooks();
+    for (const Route& route : kRoutes) {
+        if (route.testOnly && !options_.testAdmin) {
+            continue;
+        }
+        auto handler = [this, handle = route.handle](const httplib::Request& req,
+                                                     httplib::Response& res) {
+            (this->*handle)(req, res);
+        };
+        if (std::string_view(route.method) == "POST") {
+            http_->Post(route.pattern, handler);
+        } else {
+            http_->Get(route.pattern, handler);
+        }
+    }
+}
+
+// Before routing: the test overrides; after: the log line; on a throwing handler: a 500.
+void VobiServer::SetUpRequestHooks() {
     auto& http = *http_;
 
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -380,320 +430,336 @@ void VobiServer::SetUpRoutes() {
             res.status = 500;
             res.set_content("-333", kTextPlain);
         });
+}
 
-    http.Get("/interface/user", [this](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(account_->HandleUser(req.params, t_note), kTextPlain);
-    });
-    http.Get("/interface/sms", [this](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(account_->HandleSms(req.params, t_note), kTextPlain);
-    });
+void VobiServer::UserAction(const httplib::Request& req, httplib::Response& res) {
+    res.set_content(account_->HandleUser(req.params, t_note), kTextPlain);
+}
 
-    // Synchronisation of the book position and the hard-word book.
-    http.Get("/Mivo/uploadSme.do", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::int64_t user = account_->FindUser(Param(req, "userId"));
-        const std::string bookId = Param(req, "bookId");
-        const std::string volume = Param(req, "smeId");
-        if (user == 0 || bookId.empty() || bookId.size() > 9 ||
-            bookId.find_first_not_of("0123456789") != std::string::npos || volume.size() > 256 ||
-            !protocol::IsValidUtf8(volume)) {
-            t_note = "refused: unknown user or malformed values";
-            res.set_content("{\"code\":\"0\"}", kTextPlain);
-            return;
-        }
-        const std::time_t now = clock_.Now();
-        {
-            auto lock = store_.Lock();
-            Statement q(
-                store_.db(),
-                "INSERT INTO progress(user_id, book_id, volume, updated_at) VALUES(?, ?, ?, ?) "
-                "ON CONFLICT(user_id) DO UPDATE SET book_id = excluded.book_id, "
-                "volume = excluded.volume, updated_at = excluded.updated_at");
-            q.Bind(1, user).Bind(2, std::stoll(bookId)).Bind(3, volume).Bind(4, now);
-            if (!q.Run()) {
-                t_note = "error: cannot store the progress";
-                res.set_content("{\"code\":\"0\"}", kTextPlain);
-                return;
-            }
-        }
-        res.set_content("{\"code\":\"1\",\"time\":\"" + std::to_string(now) + "\"}", kTextPlain);
-    });
-    http.Get("/Mivo/saveProcess.do", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::int64_t user = account_->FindUser(Param(req, "userId"));
-        const std::string position = Param(req, "beiUnit");
-        if (user == 0 || position.empty() || position.size() > 9 ||
-            position.find_first_not_of("-0123456789") != std::string::npos) {
-            t_note = "refused: unknown user or malformed position";
-            res.set_content("{\"code\":\"0\"}", kTextPlain);
-            return;
-        }
+void VobiServer::SmsAction(const httplib::Request& req, httplib::Response& res) {
+    res.set_content(account_->HandleSms(req.params, t_note), kTextPlain);
+}
+
+// The book and volume the user studies ("smeId" names the volume).
+void VobiServer::UploadBookVolume(const httplib::Request& req, httplib::Response& res) {
+    const std::int64_t user = account_->FindUser(Param(req, "userId"));
+    const std::string bookId = Param(req, "bookId");
+    const std::string volume = Param(req, "smeId");
+    if (user == 0 || bookId.empty() || bookId.size() > 9 ||
+        bookId.find_first_not_of("0123456789") != std::string::npos || volume.size() > 256 ||
+        !protocol::IsValidUtf8(volume)) {
+        t_note = "refused: unknown user or malformed values";
+        res.set_content("{\"code\":\"0\"}", kTextPlain);
+        return;
+    }
+    const std::time_t now = clock_.Now();
+    {
         auto lock = store_.Lock();
         Statement q(store_.db(),
-                    "INSERT INTO progress(user_id, position, updated_at) VALUES(?, ?, ?) "
-                    "ON CONFLICT(user_id) DO UPDATE SET position = excluded.position, "
-                    "updated_at = excluded.updated_at");
-        q.Bind(1, user).Bind(2, position).Bind(3, clock_.Now());
-        res.set_content(q.Run() ? "{\"code\":\"1\"}" : "{\"code\":\"0\"}", kTextPlain);
-    });
-    http.Post(
-        "/Mivo/uploadNewWordFile.do", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::int64_t user = account_->FindUser(Param(req, "userId"));
-            if (user == 0 || !req.has_file("userId")) {
-                t_note = "refused: unknown user or no file part";
-                res.set_content("{\"code\":\"0\"}", kTextPlain);
-                return;
-            }
-            const auto file = req.get_file_value("userId");
-            if (file.content.size() > options_.maxUploadBytes) {
-                t_note = "refused: file too large";
-                res.status = 413;
-                res.set_content("{\"code\":\"0\"}", kTextPlain);
-                return;
-            }
-            // Stored under the account's number, never under a name from the request.
-            const fs::path target =
-                fs::path(options_.dataDir) / "uploads" / std::to_string(user) / "MyWord.db";
-            if (!WritePrivateFileAtomically(target, file.content)) {
-                t_note = "error: cannot store the upload";
-                res.status = 500;
-                res.set_content("{\"code\":\"0\"}", kTextPlain);
-                return;
-            }
-            auto lock = store_.Lock();
-            Statement q(
-                store_.db(),
+                    "INSERT INTO progress(user_id, book_id, volume, updated_at) VALUES(?, ?, ?, ?) "
+                    "ON CONFLICT(user_id) DO UPDATE SET book_id = excluded.book_id, "
+                    "volume = excluded.volume, updated_at = excluded.updated_at");
+        q.Bind(1, user).Bind(2, std::stoll(bookId)).Bind(3, volume).Bind(4, now);
+        if (!q.Run()) {
+            t_note = "error: cannot store the progress";
+            res.set_content("{\"code\":\"0\"}", kTextPlain);
+            return;
+        }
+    }
+    res.set_content("{\"code\":\"1\",\"time\":\"" + std::to_string(now) + "\"}", kTextPlain);
+}
+
+// The position in the study plan ("beiUnit").
+void VobiServer::SaveStudyPosition(const httplib::Request& req, httplib::Response& res) {
+    const std::int64_t user = account_->FindUser(Param(req, "userId"));
+    const std::string position = Param(req, "beiUnit");
+    if (user == 0 || position.empty() || position.size() > 9 ||
+        position.find_first_not_of("-0123456789") != std::string::npos) {
+        t_note = "refused: unknown user or malformed position";
+        res.set_content("{\"code\":\"0\"}", kTextPlain);
+        return;
+    }
+    auto lock = store_.Lock();
+    Statement q(store_.db(),
+                "INSERT INTO progress(user_id, position, updated_at) VALUES(?, ?, ?) "
+                "ON CONFLICT(user_id) DO UPDATE SET position = excluded.position, "
+                "updated_at = excluded.updated_at");
+    q.Bind(1, user).Bind(2, position).Bind(3, clock_.Now());
+    res.set_content(q.Run() ? "{\"code\":\"1\"}" : "{\"code\":\"0\"}", kTextPlain);
+}
+
+// The hard-word book: a multipart file part named "userId".
+void VobiServer::UploadHardWords(const httplib::Request& req, httplib::Response& res) {
+    const std::int64_t user = account_->FindUser(Param(req, "userId"));
+    if (user == 0 || !req.has_file("userId")) {
+        t_note = "refused: unknown user or no file part";
+        res.set_content("{\"code\":\"0\"}", kTextPlain);
+        return;
+    }
+    const auto file = req.get_file_value("userId");
+    if (file.content.size() > options_.maxUploadBytes) {
+        t_note = "refused: file too large";
+        res.status = 413;
+        res.set_content("{\"code\":\"0\"}", kTextPlain);
+        return;
+    }
+    // Stored under the account's number, never under a name from the request.
+    const fs::path target =
+        fs::path(options_.dataDir) / "uploads" / std::to_string(user) / "MyWord.db";
+    if (!WritePrivateFileAtomically(target, file.content)) {
+        t_note = "error: cannot store the upload";
+        res.status = 500;
+        res.set_content("{\"code\":\"0\"}", kTextPlain);
+        return;
+    }
+    auto lock = store_.Lock();
+    Statement q(store_.db(),
                 "INSERT INTO uploads(user_id, file, size, updated_at) VALUES(?, ?, ?, ?) "
                 "ON CONFLICT(user_id) DO UPDATE SET file = excluded.file, size = excluded.size, "
                 "updated_at = excluded.updated_at");
-            q.Bind(1, user)
-                .Bind(2, target.string())
-                .Bind(3, static_cast<std::int64_t>(file.content.size()))
-                .Bind(4, clock_.Now());
-            q.Run();
-            res.set_content("{\"code\":\"1\"}", kTextPlain);
-        });
+    q.Bind(1, user)
+        .Bind(2, target.string())
+        .Bind(3, static_cast<std::int64_t>(file.content.size()))
+        .Bind(4, clock_.Now());
+    q.Run();
+    res.set_content("{\"code\":\"1\"}", kTextPlain);
+}
 
-    // Statistics: install, daily use and update reports are stored as they came.
-    for (const char* kind : {"install", "online", "update"}) {
-        http.Get(std::string("/") + kind + ".php", [this, kind](const httplib::Request& req,
-                                                                httplib::Response& res) {
-            const auto mark = req.target.find('?');
-            const std::string query =
-                mark == std::string::npos ? std::string() : req.target.substr(mark + 1, 2048);
-            auto lock = store_.Lock();
-            Statement q(store_.db(),
-                        "INSERT INTO reports(kind, query, remote, created_at) "
-                        "VALUES(?, ?, ?, ?)");
-            q.Bind(1, kind).Bind(2, query).Bind(3, req.remote_addr).Bind(4, clock_.Now());
-            res.set_content(q.Run() ? "1" : "0", kTextPlain);
-        });
+void VobiServer::InstallReport(const httplib::Request& req, httplib::Response& res) {
+    StoreReport("install", req, res);
+}
+
+void VobiServer::OnlineReport(const httplib::Request& req, httplib::Response& res) {
+    StoreReport("online", req, res);
+}
+
+void VobiServer::UpdateReport(const httplib::Request& req, httplib::Response& res) {
+    StoreReport("update", req, res);
+}
+
+// Install, daily use and update reports are stored as they came.
+void VobiServer::StoreReport(const char* kind, const httplib::Request& req,
+                             httplib::Response& res) {
+    const auto mark = req.target.find('?');
+    const std::string query =
+        mark == std::string::npos ? std::string() : req.target.substr(mark + 1, 2048);
+    auto lock = store_.Lock();
+    Statement q(store_.db(),
+                "INSERT INTO reports(kind, query, remote, created_at) "
+                "VALUES(?, ?, ?, ?)");
+    q.Bind(1, kind).Bind(2, query).Bind(3, req.remote_addr).Bind(4, clock_.Now());
+    res.set_content(q.Run() ? "1" : "0", kTextPlain);
+}
+
+// A reply starting with "501" means stored.
+void VobiServer::Feedback(const httplib::Request& req, httplib::Response& res) {
+    const std::string content = Param(req, "content");
+    const std::string contact = Param(req, "phone");
+    const std::string product = Param(req, "product");
+    if (TrimSpaces(content).empty() || content.size() > 20480 || contact.size() > 1024 ||
+        product.size() > 64 || !protocol::IsValidUtf8(content) || !protocol::IsValidUtf8(contact)) {
+        t_note = "refused: empty or oversized feedback";
+        res.set_content("400", kTextPlain);
+        return;
     }
+    auto lock = store_.Lock();
+    Statement q(store_.db(),
+                "INSERT INTO feedback(content, contact, product, created_at) VALUES(?, ?, ?, ?)");
+    q.Bind(1, content).Bind(2, contact).Bind(3, product).Bind(4, clock_.Now());
+    res.set_content(q.Run() ? "501" : "500", kTextPlain);
+}
 
-    // Feedback: a reply starting with "501" means stored.
-    http.Get("/add.do", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string content = Param(req, "content");
-        const std::string contact = Param(req, "phone");
-        const std::string product = Param(req, "product");
-        if (TrimSpaces(content).empty() || content.size() > 20480 || contact.size() > 1024 ||
-            product.size() > 64 || !protocol::IsValidUtf8(content) ||
-            !protocol::IsValidUtf8(contact)) {
-            t_note = "refused: empty or oversized feedback";
-            res.set_content("400", kTextPlain);
-            return;
-        }
-        auto lock = store_.Lock();
-        Statement q(
-            store_.db(),
-            "INSERT INTO feedback(content, contact, product, created_at) VALUES(?, ?, ?, ?)");
-        q.Bind(1, content).Bind(2, contact).Bind(3, product).Bind(4, clock_.Now());
-        res.set_content(q.Run() ? "501" : "500", kTextPlain);
-    });
-
-    // Translation from the sample dictionary.
-    http.Get("/openapi.do", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string query = TrimSpaces(Param(req, "q"));
-        if (query.empty()) {
-            res.set_content("no query", kTextPlain);
-            return;
-        }
-        if (Param(req, "key") != options_.translateKey) {
-            t_note = "refused: wrong access key";
-            res.set_content(TranslationReply(50, query, {}, {}, {}), "text/xml; charset=utf-8");
-            return;
-        }
-        if (query.size() > 1024 || !protocol::IsValidUtf8(query)) {
-            res.set_content(TranslationReply(20, query, {}, {}, {}), "text/xml; charset=utf-8");
-            return;
-        }
-        if (const auto entry = LookUpWord(wordDbPath_, query)) {
-            const auto explains = SplitMeaning(entry->meaning);
-            res.set_content(
-                TranslationReply(0, query, explains.empty() ? entry->meaning : explains[0],
-                                 entry->phonetic, explains),
-                "text/xml; charset=utf-8");
-            return;
-        }
-        // A phrase: word by word, unknown words kept as they are.
-        std::string translation;
-        bool any = false;
-        std::size_t start = 0;
-        while (start < query.size()) {
-            const auto space = query.find(' ', start);
-            const std::string word =
-                query.substr(start, space == std::string::npos ? space : space - start);
-            if (!word.empty()) {
-                const auto entry = LookUpWord(wordDbPath_, word);
-                const auto parts =
-                    entry ? SplitMeaning(entry->meaning) : std::vector<std::string>{};
-                if (!translation.empty()) {
-                    translation += " ";
-                }
-                translation += parts.empty() ? word : parts[0];
-                any = any || !parts.empty();
-            }
-            if (space == std::string::npos) {
-                break;
-            }
-            start = space + 1;
-        }
-        res.set_content(any ? TranslationReply(0, query, translation, {}, {})
-                            : TranslationReply(30, query, {}, {}, {}),
+// Translation from the sample dictionary.
+void VobiServer::Translate(const httplib::Request& req, httplib::Response& res) {
+    const std::string query = TrimSpaces(Param(req, "q"));
+    if (query.empty()) {
+        res.set_content("no query", kTextPlain);
+        return;
+    }
+    if (Param(req, "key") != options_.translateKey) {
+        t_note = "refused: wrong access key";
+        res.set_content(TranslationReply(50, query, {}, {}, {}), "text/xml; charset=utf-8");
+        return;
+    }
+    if (query.size() > 1024 || !protocol::IsValidUtf8(query)) {
+        res.set_content(TranslationReply(20, query, {}, {}, {}), "text/xml; charset=utf-8");
+        return;
+    }
+    if (const auto entry = LookUpWord(wordDbPath_, query)) {
+        const auto explains = SplitMeaning(entry->meaning);
+        res.set_content(TranslationReply(0, query, explains.empty() ? entry->meaning : explains[0],
+                                         entry->phonetic, explains),
                         "text/xml; charset=utf-8");
-    });
-
-    // Web pages.
-    http.Get("/qqLogin.qq", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(QqLoginPage({}), kTextHtml);
-    });
-    http.Post("/qqLogin.qq", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string name = Param(req, "username");
-        if (!account_->CheckPassword(name, Param(req, "password"), t_note)) {
-            res.set_content(QqLoginPage("帐号或密码错误"), kTextHtml);
-            return;
-        }
-        res.set_redirect("/loginSuccess.do?type=qqlogin&username=" +
-                         protocol::EscapeQueryBytes(name, true));
-    });
-    http.Get("/loginSuccess.do", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(LoginSuccessPage(Param(req, "username")), kTextHtml);
-    });
-    http.Get("/testListPage.exam", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(ExamListPage(Param(req, "username"), Param(req, "edition")), kTextHtml);
-    });
-    http.Get("/exam.exam", [](const httplib::Request& req, httplib::Response& res) {
-        const std::string id = Param(req, "id");
-        const int exam = id.size() == 1 && id[0] >= '1' && id[0] <= '9' ? id[0] - '0' : 0;
-        res.set_content(ExamPage(exam, Param(req, "username"), Param(req, "edition")), kTextHtml);
-    });
-    http.Get("/goodsList.goods", [](const httplib::Request& req, httplib::Response& res) {
-        const std::string score = Param(req, "score");
-        long long flowers = 0;
-        if (!score.empty() && score.size() < 10 &&
-            score.find_first_not_of("0123456789") == std::string::npos) {
-            flowers = std::stoll(score);
-        }
-        res.set_content(GoodsPage(Param(req, "username"), flowers), kTextHtml);
-    });
-    http.Get("/wjx/jq/vobi.aspx", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(QuestionnairePage(), kTextHtml);
-    });
-    http.Post("/wjx/jq/vobi.aspx", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string answers =
-            "q1=" + Param(req, "q1").substr(0, 8) + "&q2=" + Param(req, "q2").substr(0, 16) +
-            "&q3=" + protocol::EscapeQueryBytes(Param(req, "q3").substr(0, 400), true, 2048);
-        {
-            auto lock = store_.Lock();
-            Statement q(store_.db(),
-                        "INSERT INTO reports(kind, query, remote, created_at) "
-                        "VALUES('questionnaire', ?, ?, ?)");
-            q.Bind(1, answers).Bind(2, req.remote_addr).Bind(3, clock_.Now());
-            q.Run();
-        }
-        res.set_redirect("/wjx/join/complete.aspx?q=vobi");
-    });
-    http.Get("/wjx/join/complete.aspx", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(QuestionnaireCompletePage(), kTextHtml);
-    });
-
-    if (options_.testAdmin) {
-        // Test hooks: canned replies per path and action, a shifted clock, a slow reply.
-        http.Post("/__test/reply", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::string action = req.has_param("action") ? Param(req, "action") : "*";
-            std::lock_guard lock(overrideMutex_);
-            overrides_[Param(req, "path") + "|" + action] = req.body;
-            res.set_content("ok", kTextPlain);
-        });
-        http.Post("/__test/clear", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(overrideMutex_);
-            overrides_.clear();
-            res.set_content("ok", kTextPlain);
-        });
-        http.Post("/__test/clock", [this](const httplib::Request& req, httplib::Response& res) {
-            try {
-                clock_.Shift(std::stoll(Param(req, "shift")));
-                res.set_content("ok", kTextPlain);
-            } catch (const std::exception&) {
-                res.status = 400;
-                res.set_content("bad shift", kTextPlain);
-            }
-        });
-        http.Get("/__test/slow", [](const httplib::Request& req, httplib::Response& res) {
-            int ms = 0;
-            try {
-                ms = std::clamp(std::stoi(Param(req, "ms")), 0, 60000);
-            } catch (const std::exception&) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            res.set_content("late", kTextPlain);
-        });
+        return;
     }
+    // A phrase: word by word, unknown words kept as they are.
+    std::string translation;
+    bool any = false;
+    std::size_t start = 0;
+    while (start < query.size()) {
+        const auto space = query.find(' ', start);
+        const std::string word =
+            query.substr(start, space == std::string::npos ? space : space - start);
+        if (!word.empty()) {
+            const auto entry = LookUpWord(wordDbPath_, word);
+            const auto parts = entry ? SplitMeaning(entry->meaning) : std::vector<std::string>{};
+            if (!translation.empty()) {
+                translation += " ";
+            }
+            translation += parts.empty() ? word : parts[0];
+            any = any || !parts.empty();
+        }
+        if (space == std::string::npos) {
+            break;
+        }
+        start = space + 1;
+    }
+    res.set_content(any ? TranslationReply(0, query, translation, {}, {})
+                        : TranslationReply(30, query, {}, {}, {}),
+                    "text/xml; charset=utf-8");
+}
 
-    // Everything else: files of the content folder, streamed.
-    http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        fs::path relative;
-        if (options_.contentDir.empty() || !SafeRelativePath(req.path, relative)) {
-            t_note = "refused: not a content path";
-            res.status = 404;
-            res.set_content("not found", kTextPlain);
-            return;
-        }
-        std::error_code ec;
-        // The content folder that vobi-content writes keeps the served files in server/.
-        fs::path served = fs::path(options_.contentDir) / "server";
-        if (!fs::is_directory(served, ec)) {
-            served = options_.contentDir;
-        }
-        const fs::path root = fs::canonical(served, ec);
-        const fs::path file = fs::canonical(root / relative, ec);
-        const auto rootText = root.string() + "/";
-        if (ec || file.string().compare(0, rootText.size(), rootText) != 0 ||
-            !fs::is_regular_file(file, ec)) {
-            res.status = 404;
-            res.set_content("not found", kTextPlain);
-            return;
-        }
-        auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
-        const auto size = fs::file_size(file, ec);
-        if (ec || !*stream) {
-            res.status = 404;
-            res.set_content("not found", kTextPlain);
-            return;
-        }
-        res.set_content_provider(
-            static_cast<std::size_t>(size), MimeType(file),
-            [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                char buffer[64 * 1024];
-                stream->clear();
-                stream->seekg(static_cast<std::streamoff>(offset));
-                const auto chunk = std::min(length, sizeof buffer);
-                stream->read(buffer, static_cast<std::streamsize>(chunk));
-                const auto got = stream->gcount();
-                if (got <= 0) {
-                    return false;
-                }
-                sink.write(buffer, static_cast<std::size_t>(got));
-                return true;
-            });
-    });
+void VobiServer::LoginPage(const httplib::Request&, httplib::Response& res) {
+    res.set_content(QqLoginPage({}), kTextHtml);
+}
+
+// The sign-in form: checked against the service's accounts like a login.
+void VobiServer::SubmitLogin(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = Param(req, "username");
+    if (!account_->CheckPassword(name, Param(req, "password"), t_note)) {
+        res.set_content(QqLoginPage("帐号或密码错误"), kTextHtml);
+        return;
+    }
+    res.set_redirect("/loginSuccess.do?type=qqlogin&username=" +
+                     protocol::EscapeQueryBytes(name, true));
+}
+
+void VobiServer::LoginSuccess(const httplib::Request& req, httplib::Response& res) {
+    res.set_content(LoginSuccessPage(Param(req, "username")), kTextHtml);
+}
+
+void VobiServer::ExamList(const httplib::Request& req, httplib::Response& res) {
+    res.set_content(ExamListPage(Param(req, "username"), Param(req, "edition")), kTextHtml);
+}
+
+void VobiServer::Exam(const httplib::Request& req, httplib::Response& res) {
+    const std::string id = Param(req, "id");
+    const int exam = id.size() == 1 && id[0] >= '1' && id[0] <= '9' ? id[0] - '0' : 0;
+    res.set_content(ExamPage(exam, Param(req, "username"), Param(req, "edition")), kTextHtml);
+}
+
+void VobiServer::Goods(const httplib::Request& req, httplib::Response& res) {
+    const std::string score = Param(req, "score");
+    long long flowers = 0;
+    if (!score.empty() && score.size() < 10 &&
+        score.find_first_not_of("0123456789") == std::string::npos) {
+        flowers = std::stoll(score);
+    }
+    res.set_content(GoodsPage(Param(req, "username"), flowers), kTextHtml);
+}
+
+void VobiServer::Questionnaire(const httplib::Request&, httplib::Response& res) {
+    res.set_content(QuestionnairePage(), kTextHtml);
+}
+
+void VobiServer::SubmitQuestionnaire(const httplib::Request& req, httplib::Response& res) {
+    std::string answers =
+        "q1=" + Param(req, "q1").substr(0, 8) + "&q2=" + Param(req, "q2").substr(0, 16) +
+        "&q3=" + protocol::EscapeQueryBytes(Param(req, "q3").substr(0, 400), true, 2048);
+    {
+        auto lock = store_.Lock();
+        Statement q(store_.db(),
+                    "INSERT INTO reports(kind, query, remote, created_at) "
+                    "VALUES('questionnaire', ?, ?, ?)");
+        q.Bind(1, answers).Bind(2, req.remote_addr).Bind(3, clock_.Now());
+        q.Run();
+    }
+    res.set_redirect("/wjx/join/complete.aspx?q=vobi");
+}
+
+void VobiServer::QuestionnaireComplete(const httplib::Request&, httplib::Response& res) {
+    res.set_content(QuestionnaireCompletePage(), kTextHtml);
+}
+
+// The body becomes the reply to `path` (and `action`; omitted = any action).
+void VobiServer::TestSetReply(const httplib::Request& req, httplib::Response& res) {
+    const std::string action = req.has_param("action") ? Param(req, "action") : "*";
+    std::lock_guard lock(overrideMutex_);
+    overrides_[Param(req, "path") + "|" + action] = req.body;
+    res.set_content("ok", kTextPlain);
+}
+
+void VobiServer::TestClearReplies(const httplib::Request&, httplib::Response& res) {
+    std::lock_guard lock(overrideMutex_);
+    overrides_.clear();
+    res.set_content("ok", kTextPlain);
+}
+
+void VobiServer::TestShiftClock(const httplib::Request& req, httplib::Response& res) {
+    try {
+        clock_.Shift(std::stoll(Param(req, "shift")));
+        res.set_content("ok", kTextPlain);
+    } catch (const std::exception&) {
+        res.status = 400;
+        res.set_content("bad shift", kTextPlain);
+    }
+}
+
+void VobiServer::TestSlowReply(const httplib::Request& req, httplib::Response& res) {
+    int ms = 0;
+    try {
+        ms = std::clamp(std::stoi(Param(req, "ms")), 0, 60000);
+    } catch (const std::exception&) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    res.set_content("late", kTextPlain);
+}
+
+void VobiServer::ContentFile(const httplib::Request& req, httplib::Response& res) {
+    fs::path relative;
+    if (options_.contentDir.empty() || !SafeRelativePath(req.path, relative)) {
+        t_note = "refused: not a content path";
+        res.status = 404;
+        res.set_content("not found", kTextPlain);
+        return;
+    }
+    std::error_code ec;
+    // The content folder that vobi-content writes keeps the served files in server/.
+    fs::path served = fs::path(options_.contentDir) / "server";
+    if (!fs::is_directory(served, ec)) {
+        served = options_.contentDir;
+    }
+    const fs::path root = fs::canonical(served, ec);
+    const fs::path file = fs::canonical(root / relative, ec);
+    const auto rootText = root.string() + "/";
+    if (ec || file.string().compare(0, rootText.size(), rootText) != 0 ||
+        !fs::is_regular_file(file, ec)) {
+        res.status = 404;
+        res.set_content("not found", kTextPlain);
+        return;
+    }
+    auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
+    const auto size = fs::file_size(file, ec);
+    if (ec || !*stream) {
+        res.status = 404;
+        res.set_content("not found", kTextPlain);
+        return;
+    }
+    res.set_content_provider(
+        static_cast<std::size_t>(size), MimeType(file),
+        [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            char buffer[64 * 1024];
+            stream->clear();
+            stream->seekg(static_cast<std::streamoff>(offset));
+            const auto chunk = std::min(length, sizeof buffer);
+            stream->read(buffer, static_cast<std::streamsize>(chunk));
+            const auto got = stream->gcount();
+            if (got <= 0) {
+                return false;
+            }
+            sink.write(buffer, static_cast<std::size_t>(got));
+            return true;
+        });
 }
 
 }  // namespace vobi::server

@@ -8,7 +8,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace vobi::server {
 
@@ -45,10 +51,57 @@ public:
     bool Run();
     void Stop();
 
+    using RouteHandler = void (VobiServer::*)(const httplib::Request& req, httplib::Response& res);
+    // One entry of the route table: a method and path the service answers, and its handler.
+    struct Route {
+        const char* method;   // "GET" or "POST"
+        const char* pattern;  // the path (a regular expression over the whole path)
+        RouteHandler handle;
+        bool testOnly;  // registered only with --test-admin
+    };
+    // Every path and method the service answers, in the order they are matched; the last
+    // entry, the content folder's files, takes every other GET.
+    static std::span<const Route> Routes();
+
 private:
+    static const Route kRoutes[];
+
     void SetUpRoutes();
+    void SetUpRequestHooks();
     void Log(const std::string& line);
     bool OpenLog();
+
+    // Account and SMS actions.
+    void UserAction(const httplib::Request& req, httplib::Response& res);
+    void SmsAction(const httplib::Request& req, httplib::Response& res);
+    // Synchronisation of the book position and the hard-word book.
+    void UploadBookVolume(const httplib::Request& req, httplib::Response& res);
+    void SaveStudyPosition(const httplib::Request& req, httplib::Response& res);
+    void UploadHardWords(const httplib::Request& req, httplib::Response& res);
+    // Statistics and feedback.
+    void InstallReport(const httplib::Request& req, httplib::Response& res);
+    void OnlineReport(const httplib::Request& req, httplib::Response& res);
+    void UpdateReport(const httplib::Request& req, httplib::Response& res);
+    void StoreReport(const char* kind, const httplib::Request& req, httplib::Response& res);
+    void Feedback(const httplib::Request& req, httplib::Response& res);
+    void Translate(const httplib::Request& req, httplib::Response& res);
+    // Web pages.
+    void LoginPage(const httplib::Request& req, httplib::Response& res);
+    void SubmitLogin(const httplib::Request& req, httplib::Response& res);
+    void LoginSuccess(const httplib::Request& req, httplib::Response& res);
+    void ExamList(const httplib::Request& req, httplib::Response& res);
+    void Exam(const httplib::Request& req, httplib::Response& res);
+    void Goods(const httplib::Request& req, httplib::Response& res);
+    void Questionnaire(const httplib::Request& req, httplib::Response& res);
+    void SubmitQuestionnaire(const httplib::Request& req, httplib::Response& res);
+    void QuestionnaireComplete(const httplib::Request& req, httplib::Response& res);
+    // Test hooks: canned replies per path and action, a shifted clock, a slow reply.
+    void TestSetReply(const httplib::Request& req, httplib::Response& res);
+    void TestClearReplies(const httplib::Request& req, httplib::Response& res);
+    void TestShiftClock(const httplib::Request& req, httplib::Response& res);
+    void TestSlowReply(const httplib::Request& req, httplib::Response& res);
+    // Everything else: files of the content folder, streamed.
+    void ContentFile(const httplib::Request& req, httplib::Response& res);
 
     ServerOptions options_;
     Store store_;

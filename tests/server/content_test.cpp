@@ -1,6 +1,7 @@
 // Synchronisation, reports, feedback, translation, web pages and content files.
 
 #include "account/protocol.h"
+#include "server/http_service.h"
 #include "tests/server/server_process.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+#include <string_view>
 
 namespace vobi {
 namespace {
@@ -198,6 +202,50 @@ TEST_F(ContentTest, WebPages) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 302);
     EXPECT_EQ(res->get_header_value("Location").rfind("/wjx/join/complete.aspx?q=", 0), 0u);
+}
+
+// Each entry of the route table reaches its own handler: nothing listed falls through to
+// the content folder's "not found". The test hooks exist only with --test-admin.
+TEST_F(ContentTest, EveryListedRouteAnswers) {
+    const auto request = [](httplib::Client& client, const server::VobiServer::Route& route) {
+        return std::string_view(route.method) == "POST"
+                   ? client.Post(route.pattern, "", "application/x-www-form-urlencoded")
+                   : client.Get(route.pattern);
+    };
+    auto client = Client();
+    for (const auto& route : server::VobiServer::Routes()) {
+        if (std::string_view(route.pattern) == ".*") {
+            continue;  // the content files themselves
+        }
+        SCOPED_TRACE(std::string(route.method) + " " + route.pattern);
+        const auto res = request(client, route);
+        ASSERT_TRUE(res);
+        EXPECT_NE(res->status, 404);
+        EXPECT_NE(res->body, "not found");
+    }
+
+    test::TempFolder data;
+    QProcess plain;
+    plain.start(test::ServerExecutable(), {QStringLiteral("--port"), QStringLiteral("0"),
+                                           QStringLiteral("--data-dir"), data.path()});
+    QByteArray output;
+    while (!output.contains('\n') && plain.waitForReadyRead(5000)) {
+        output += plain.readAllStandardOutput();
+    }
+    const qsizetype at = output.indexOf(':', output.indexOf("listening on"));
+    ASSERT_GE(at, 0) << output.constData();
+    httplib::Client production("127.0.0.1", output.mid(at + 1).trimmed().toInt());
+    for (const auto& route : server::VobiServer::Routes()) {
+        if (route.testOnly) {
+            SCOPED_TRACE(route.pattern);
+            const auto res = request(production, route);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 404);
+        }
+    }
+    EXPECT_EQ(production.Get("/interface/user?action=unknown")->body, "-111");
+    plain.terminate();
+    plain.waitForFinished(5000);
 }
 
 }  // namespace

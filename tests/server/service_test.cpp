@@ -67,6 +67,7 @@ TEST_F(ServiceTest, RefusesMissingWrongAndStaleSignatures) {
         std::string expected;
     } cases[] = {
         {"?action=getUserInfo&username=alice", "-111"},
+        {"?action=unknown&username=alice", "-111"},  // unknown actions are checked first too
         {"?t=" + t + "&m=" + query, "-111"},
         {"?t=" + t + "&m=000000000000000000000000" + query, "-111"},
         {"?t=abc&m=" + protocol::MakeSignature("abc", params) + query, "-111"},

@@ -4,7 +4,7 @@
 // the option meanings) and a synchronous paint of the window.
 //   next_card_p50_ms: median
 //   next_card_p99_ms: 99th percentile
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "content/book_selection.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"

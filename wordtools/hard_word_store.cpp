@@ -1,6 +1,5 @@
 #include "wordtools/hard_word_store.h"
 
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"
@@ -9,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
+#include "settings/settings.h"
 #include "wordtools/word_list_text.h"
 
 #include <QDate>

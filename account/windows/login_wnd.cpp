@@ -3,14 +3,15 @@
 #include "account/account_client.h"
 #include "account/windows/credential_store.h"
 #include "account/windows/local_login.h"
+#include "account/windows/login_msg_wnd.h"
 #include "account/windows/register_wnd.h"
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/user_folder.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/trace.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
 #include "ui/message_dlg.h"
 
 #include <QMutex>

@@ -1,11 +1,11 @@
 #include "media/windows/down_window.h"
 
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "media/downloader.h"
 #include "platform/trace.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
 #include "ui/controls.h"
 #include "ui/message_dlg.h"
 

@@ -1,12 +1,12 @@
 #include "tests/learning/learning_fixture.h"
 
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "tests/wordtools/wordtools_fixture.h"
 
 #include <QDir>

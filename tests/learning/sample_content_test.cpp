@@ -1,11 +1,11 @@
 // The study logic on the sample content that the content generator builds.
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "content/dictionary.h"
 #include "learning/study_card.h"
 #include "learning/study_content.h"
 #include "platform/paths.h"
+#include "settings/settings.h"
 #include "tests/support/temp_folder.h"
 #include "wordtools/example_sentences.h"
 #include "wordtools/hard_word_store.h"

@@ -1,6 +1,5 @@
 #include "media/windows/down_window.h"
 
-#include "app/settings.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "content/user_folder.h"
@@ -8,6 +7,7 @@
 #include "media/media_paths.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "tests/content/content_fixture.h"
 #include "tests/media/loopback_server.h"
 #include "tests/support/temp_folder.h"

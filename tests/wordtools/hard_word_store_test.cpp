@@ -1,11 +1,11 @@
 #include "wordtools/hard_word_store.h"
 
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/dictionary.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/wordtools/wordtools_fixture.h"
 

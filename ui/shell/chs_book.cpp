@@ -1,9 +1,9 @@
 #include "ui/shell/chs_book.h"
 
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "platform/paths.h"
+#include "settings/settings.h"
 #include "ui/container.h"
 #include "ui/controls.h"
 #include "ui/list.h"

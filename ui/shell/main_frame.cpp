@@ -1,13 +1,13 @@
 #include "ui/shell/main_frame.h"
 
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "media/sound_player.h"
 #include "media/windows/down_window.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/trace.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
 #include "ui/controls.h"
 #include "ui/dialog_builder.h"
 #include "ui/embed/flash_player.h"
@@ -16,6 +16,7 @@
 #include "ui/menu_wnd.h"
 #include "ui/message_dlg.h"
 #include "ui/shell/chs_book.h"
+#include "ui/shell/exit_wnd.h"
 #include "ui/shell/pop_wnd.h"
 #include "ui/shell/setting_wnd.h"
 #include "ui/shell/shell_rules.h"
@@ -568,7 +569,7 @@ void CMainFrame::RequestClose() {
         case CloseAction::Ask:
             break;
     }
-    CExitWnd exit;
+    CExitWnd exit(Settings());
     exit.Create(this, QStringLiteral("ExitFrame"), WindowStyle::Frame);
     exit.CenterWindow();
     const int result = exit.ShowModal();

@@ -1,7 +1,7 @@
 #include "ui/shell/setting_wnd.h"
 
-#include "app/settings.h"
 #include "platform/registry.h"
+#include "settings/settings.h"
 #include "ui/container.h"
 #include "ui/shell/shell_rules.h"
 

@@ -2,14 +2,14 @@
 
 #include "media/media_paths.h"
 
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/dictionary.h"
 #include "learning/mission_log.h"
 #include "learning/study_content.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
 #include "ui/automation.h"
 #include "ui/controls.h"
 #include "ui/list.h"

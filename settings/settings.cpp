@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -59,7 +59,12 @@ void LoadAppSettings(AppSettings& s) {
 }
 
 bool WriteSettingInt(const QString& section, const QString& key, int value) {
-    QString path = Settings().configPath;
+    return WriteSettingInt(Settings(), section, key, value);
+}
+
+bool WriteSettingInt(const AppSettings& settings, const QString& section, const QString& key,
+                     int value) {
+    QString path = settings.configPath;
     if (path.isEmpty()) {
         path = DataPath(QStringLiteral("config.ini"));
     }

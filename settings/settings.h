@@ -39,5 +39,8 @@ void LoadAppSettings(AppSettings& settings);
 
 // Writes the decimal value under section/key of the record's config.ini.
 bool WriteSettingInt(const QString& section, const QString& key, int value);
+// The same for the config.ini of `settings`.
+bool WriteSettingInt(const AppSettings& settings, const QString& section, const QString& key,
+                     int value);
 
 }  // namespace vobi

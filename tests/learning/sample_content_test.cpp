@@ -60,9 +60,9 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
         for (int number = 1; number <= words.words.size(); ++number) {
             const QString word = words.words[number - 1];
             SCOPED_TRACE(word.toStdString());
-            LoadWordRecord(word, selection.bookId);
-            EXPECT_FALSE(Dictionary().currentWord.meaning.isEmpty());
-            EXPECT_FALSE(Dictionary().currentWord.americanPhonetic.isEmpty());
+            const CurrentWord record = LoadWordRecord(word, selection.bookId);
+            EXPECT_FALSE(record.meaning.isEmpty());
+            EXPECT_FALSE(record.americanPhonetic.isEmpty());
             EXPECT_GE(CountExampleSentences(word), 1);
             const ChoiceSet choice =
                 BuildChoice(word, LoadChoicePool(selection, number), 2, OptionMeaning);

@@ -110,18 +110,39 @@ TEST_F(StudyContentTest, SmallUnitPoolTakesTheBookAndOptionsStayDistinct) {
     }
 }
 
+TEST_F(StudyContentTest, UnitCacheFollowsTheSelection) {
+    selection_.ReadChosenBookId();
+    selection_.ReadVolumeName();
+    ChooseUnit(1);
+    UnitContentCache cache;
+    cache.Sync(selection_);
+    EXPECT_EQ(cache.bookId(), 12);
+    EXPECT_EQ(cache.ChoicePool(1), LoadChoicePool(selection_, 1));
+    EXPECT_EQ(cache.WordRecord(QStringLiteral("apple")).meaning, QStringLiteral("苹果&苹果树"));
+    EXPECT_EQ(cache.OptionMeaning(QStringLiteral("apple")), OptionMeaning(QStringLiteral("apple")));
+
+    // Held while the unit stays; another unit is read anew (a small unit takes the book).
+    cache.Sync(selection_);
+    EXPECT_EQ(cache.ChoicePool(2), LoadChoicePool(selection_, 2));
+    ChooseUnit(2);
+    cache.Sync(selection_);
+    const QStringList pool = cache.ChoicePool(2);
+    EXPECT_EQ(pool, LoadChoicePool(selection_, 2));
+    EXPECT_EQ(pool.size(), 2 + 9);
+}
+
 TEST_F(StudyContentTest, WordRecordAndExampleSentence) {
-    LoadWordRecord(QStringLiteral("apple"), 12);
-    const CurrentWord& record = Dictionary().currentWord;
+    const CurrentWord record = LoadWordRecord(QStringLiteral("apple"), 12);
     EXPECT_EQ(record.word, QStringLiteral("apple"));
     EXPECT_EQ(record.meaning, QStringLiteral("苹果&苹果树"));
     EXPECT_EQ(ShownMeaning(record.meaning), QStringLiteral("苹果"));
     EXPECT_EQ(record.americanPhonetic, QStringLiteral("美 [apple]"));
     EXPECT_TRUE(record.hasBritishPhonetic);
 
-    LoadWordRecord(QStringLiteral("zebra"), 12);
-    EXPECT_TRUE(Dictionary().currentWord.meaning.isEmpty());
-    EXPECT_TRUE(Dictionary().currentWord.americanPhonetic.isEmpty());
+    const CurrentWord unknown = LoadWordRecord(QStringLiteral("zebra"), 12);
+    EXPECT_EQ(unknown.word, QStringLiteral("zebra"));
+    EXPECT_TRUE(unknown.meaning.isEmpty());
+    EXPECT_TRUE(unknown.americanPhonetic.isEmpty());
 
     EXPECT_EQ(CountExampleSentences(QStringLiteral("apple")), 2);
     ExampleSentence sentence;

@@ -43,8 +43,12 @@ QString Text(const char* utf8) {
 CStudyPage::CStudyPage(WindowImplBase& window)
     : window_(window),
       card_(
-          session_, [this] { return LoadChoicePool(Selection(), session_.current); },
-          [](const QString& word) { return OptionMeaning(word); }) {
+          session_,
+          [this] {
+              unit_.Sync(Selection());
+              return unit_.ChoicePool(session_.current);
+          },
+          [this](const QString& word) { return unit_.OptionMeaning(word); }) {
     showNotice = [](const QString& text) { CPushManager::Instance().ShowPushMessage(text); };
     SetAutomationStateField(QStringLiteral("study"), [this] { return AutomationState(); });
 }
@@ -81,7 +85,8 @@ QString CStudyPage::WordPicturePath(const QString& word) {
 }
 
 int CStudyPage::BookId() const {
-    return Selection().ReadChosenBookId();
+    // OpenUnit read it from the count file; later changes go through the same selection.
+    return Selection().bookId;
 }
 
 CListUI* CStudyPage::WordList() const {
@@ -161,13 +166,15 @@ void CStudyPage::OpenUnit() {
     const UnitWords unit = LoadUnitWords(Selection());
     session_.StartUnit(unit.words, Selection().ReadUnitNumber(), UnitCountOfVolume(Selection()));
     Dictionary().unitWordCount = session_.wordCount;
+    unit_.Sync(Selection());
+    unit_.SetUnitWords(unit.words);
     ClearSpelling();
     if (session_.empty()) {
         DrawEmptyCard();
         return;
     }
     const QString word = session_.CurrentWord();
-    LoadWordRecord(word, BookId());
+    record_ = unit_.WordRecord(word);
     if (playWord) {
         playWord(word);
     }
@@ -186,11 +193,7 @@ void CStudyPage::StartHardWordStudy() {
         return;
     }
     const QString word = session_.CurrentWord();
-    if (!Dictionary().LookUpCurrentWord(word)) {
-        // A word the dictionary does not know shows its text alone, never the previous
-        // word's meaning.
-        Dictionary().currentWord = CurrentWord{word, {}, {}, {}, false};
-    }
+    record_ = LoadDictionaryRecord(word);
     if (playWord) {
         playWord(word);
     }
@@ -203,7 +206,7 @@ void CStudyPage::StudyNotMastered() {
     }
     ClearSpelling();
     const QString word = session_.CurrentWord();
-    LoadWordRecord(word, BookId());
+    record_ = unit_.WordRecord(word);
     if (playWord) {
         playWord(word);
     }
@@ -307,11 +310,10 @@ void CStudyPage::ShowCurrentWord(const SessionStep& step) {
     ClearSpelling();
     const QString word = session_.CurrentWord();
     if (session_.hardWordMode) {
-        if (!Dictionary().LookUpCurrentWord(word)) {
-            Dictionary().currentWord = CurrentWord{word, {}, {}, {}, false};
-        }
+        record_ = LoadDictionaryRecord(word);
     } else {
-        LoadWordRecord(word, BookId());
+        unit_.Sync(Selection());
+        record_ = unit_.WordRecord(word);
     }
     if (playWord) {
         playWord(word);
@@ -473,7 +475,7 @@ void CStudyPage::ShowOptions() {
 void CStudyPage::ShowWordAndMeaning() {
     const QString word = session_.CurrentWord();
     SetText(QStringLiteral("Sword"), WordMarkup(word));
-    const QString meaning = ShownMeaning(Dictionary().currentWord.meaning);
+    const QString meaning = ShownMeaning(record_.meaning);
     SetText(QStringLiteral("Swordjieshi"), meaning);
     SetText(QStringLiteral("Sjieshi"), meaning);
 }
@@ -486,7 +488,7 @@ void CStudyPage::ShowPhonetic() {
     }
     area->SetVisible(true);
     Show(QStringLiteral("SsoundAn"), true);
-    const QString text = Dictionary().currentWord.americanPhonetic;
+    const QString text = record_.americanPhonetic;
     const int width = PhoneticLabelWidth(text, window_.GetManager().GetFont(10));
     phonetic->SetText(PhoneticMarkup(text));
     area->SetFixedWidth(width);

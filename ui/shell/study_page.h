@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learning/card_flow.h"
+#include "learning/study_content.h"
 #include "learning/study_session.h"
 #include "learning/unit_completion.h"
 
@@ -114,7 +115,10 @@ private:
 
     WindowImplBase& window_;
     StudySession session_;
+    // Declared before card_, which reads from it.
+    UnitContentCache unit_;
     StudyCard card_;
+    CurrentWord record_;  // what the card shows of the current word
     QString pictureFile_;
     bool opened_ = false;
     mutable CContainerUI* page_ = nullptr;

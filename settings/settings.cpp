@@ -12,11 +12,6 @@ const QString kWrite = QStringLiteral("write");
 
 }  // namespace
 
-AppSettings& Settings() {
-    static AppSettings settings;
-    return settings;
-}
-
 void LoadAppSettings(AppSettings& s) {
     s.configPath = DataPath(QStringLiteral("config.ini"));
     const QString& f = s.configPath;
@@ -56,10 +51,6 @@ void LoadAppSettings(AppSettings& s) {
     s.userUpdate = flag(kWindow, "UserUpdate", 0);
     s.userName = config.GetString(QStringLiteral("Login"), QStringLiteral("Name"));
     s.chosenOnce = flag(kWindow, "ChsBook", 0);
-}
-
-bool WriteSettingInt(const QString& section, const QString& key, int value) {
-    return WriteSettingInt(Settings(), section, key, value);
 }
 
 bool WriteSettingInt(const AppSettings& settings, const QString& section, const QString& key,

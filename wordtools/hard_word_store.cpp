@@ -203,8 +203,7 @@ void HardWordStore::LogError(const QString& line) const {
     AppendErrorLine(errorLogPath, line);
 }
 
-void HardWordStore::Open() {
-    AppSettings& settings = Settings();
+void HardWordStore::Open(AppSettings& settings) {
     QString folder;
     if (settings.loggedIn) {
         folder = UserFolderPath(settings.userName);  // "" for a name that cannot be a folder
@@ -243,7 +242,7 @@ void HardWordStore::Open() {
             CreateTable();
         }
         settings.hardWordMigrated = true;
-        WriteSettingInt(QStringLiteral("window"), QStringLiteral("MWChange"), 1);
+        WriteSettingInt(settings, QStringLiteral("window"), QStringLiteral("MWChange"), 1);
         return;
     }
 

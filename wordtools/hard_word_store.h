@@ -5,6 +5,8 @@
 
 namespace vobi {
 
+struct AppSettings;
+
 // The user's hard-word book: one SQLite file per user with the single table
 //   hardword(Word varchar(64) PRIMARY KEY, AddDate datetime, LibID integer, WordID integer)
 // Word is the word as the caller gives it, an apostrophe written as a backquote (callers
@@ -28,11 +30,11 @@ public:
     QString migratingDate;
     QString errorLogPath;
 
-    // Computes the paths for the session's user (Settings(): loggedIn, userName), seeds the
+    // Computes the paths for the session's user (settings: loggedIn, userName), seeds the
     // user file from the shared file, creates the table and takes over the shared file's
     // words once per machine (config.ini [window] "MWChange"), or repairs an unusable user
     // file. Call at start-up after the login.
-    void Open();
+    void Open(AppSettings& settings);
 
     // Adds (remove false) or removes (remove true, case-insensitive) one word in the user
     // file. False only when the file cannot be opened. A successful change sets the count

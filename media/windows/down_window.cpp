@@ -5,7 +5,6 @@
 #include "media/downloader.h"
 #include "platform/trace.h"
 #include "settings/messages.h"
-#include "settings/settings.h"
 #include "ui/controls.h"
 #include "ui/message_dlg.h"
 
@@ -258,7 +257,7 @@ void CDownMusicPack::StartUnit(int unit) {
 }
 
 void CDownMusicPack::Complete() {
-    if (!RecordVoicePackDone(Settings().userName, bookId, volumeName)) {
+    if (!RecordVoicePackDone(userName, bookId, volumeName)) {
         DebugTrace(QStringLiteral("语音包下载记录写入失败:%s-%s"), bookId, volumeName);
     }
     completed = true;
@@ -267,8 +266,9 @@ void CDownMusicPack::Complete() {
 }
 
 bool RunVoicePackWindow(WindowImplBase* parent, const QString& bookId, const QString& volume,
-                        bool listening) {
+                        bool listening, const QString& userName) {
     CDownMusicPack window;
+    window.userName = userName;
     window.bookId = bookId;
     window.volumeName = volume;
     window.listeningMode = listening;

@@ -105,8 +105,7 @@ StudyFixture::StudyFixture() : folders(std::make_unique<TempAppFolders>()) {
     WriteProfileString(ini, QStringLiteral("DyName"), QStringLiteral("12-%1-1").arg(up),
                        QStringLiteral("Unit 1 Hello!"));
 
-    AppSettings& s = Settings();
-    s = AppSettings{};
+    AppSettings& s = settings;
     s.configPath = DataPath(QStringLiteral("config.ini"));
     s.loggedIn = true;
     s.userName = QStringLiteral("tom");

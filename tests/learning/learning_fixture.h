@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/settings.h"
 #include "tests/support/temp_folder.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ public:
     QString bookFolder() const;
 
     std::unique_ptr<TempAppFolders> folders;
+    AppSettings settings;  // user "tom" logged in
 };
 
 }  // namespace vobi::test

@@ -34,8 +34,7 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
     InitAppFolders({root.file(QStringLiteral("app")), root.file(QStringLiteral("data"))});
 
-    AppSettings& settings = Settings();
-    settings = AppSettings{};
+    AppSettings settings;
     settings.configPath = DataPath(QStringLiteral("config.ini"));
     settings.loggedIn = true;
     settings.userName = QStringLiteral("tom");
@@ -44,7 +43,7 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
     LoadBookSelection(true, QStringLiteral("tom"));
     LoadDictionaryPaths(BookFolder());
     HardWordStore store;
-    store.Open();
+    store.Open(settings);
     EXPECT_EQ(store.CountWords(store.userFile), 0);
 
     const int units = UnitCountOfVolume(selection);

@@ -164,7 +164,7 @@ TEST_F(StudyContentTest, WordRecordAndExampleSentence) {
 
 TEST_F(StudyContentTest, HardWordButtonsAndHotKey) {
     HardWordStore store;
-    store.Open();
+    store.Open(fixture_.settings);
     StudySession session;
     session.StartUnit({QStringLiteral("don't"), QStringLiteral("cat")}, 2, 3);
     HardWordButtons b = RefreshHardState(session, store);

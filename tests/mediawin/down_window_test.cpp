@@ -7,7 +7,6 @@
 #include "media/media_paths.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "settings/settings.h"
 #include "tests/content/content_fixture.h"
 #include "tests/media/loopback_server.h"
 #include "tests/support/temp_folder.h"
@@ -50,7 +49,6 @@ protected:
         WriteProfileString(language, "downmp3", "downing", "正在下载");
         WriteProfileString(language, "downmp3", "stop", "已暂停");
         WriteProfileString(language, "message", "DownOk", "语音包下载好了");
-        Settings().userName = QStringLiteral("kid");
 
         // Book 30: three words in the volume, one elsewhere; listening items in two units.
         const QString sme = EscapeDbText(kVolume);
@@ -125,6 +123,7 @@ TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
     file.close();
 
     CDownMusicPack pack;
+    pack.userName = QStringLiteral("kid");
     pack.bookId = "30";
     pack.volumeName = kVolume;
     ASSERT_TRUE(pack.Create(nullptr, "voice pack", WindowStyle::Dialog));
@@ -154,6 +153,7 @@ TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
 
 TEST_F(DownWindowTest, ListeningModeFetchesTheWordsThenEveryUnitsItems) {
     CDownMusicPack pack;
+    pack.userName = QStringLiteral("kid");
     pack.bookId = "30";
     pack.volumeName = kVolume;
     pack.listeningMode = true;
@@ -180,6 +180,7 @@ TEST_F(DownWindowTest, ListeningModeFetchesTheWordsThenEveryUnitsItems) {
 
 TEST_F(DownWindowTest, VolumeWithoutWordsFinishesAtOnceAtZeroOfZero) {
     CDownMusicPack pack;
+    pack.userName = QStringLiteral("kid");
     pack.bookId = "30";
     pack.volumeName = "五年级上册";
     ASSERT_TRUE(pack.Create(nullptr, "voice pack", WindowStyle::Dialog));

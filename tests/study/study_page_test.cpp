@@ -30,9 +30,9 @@ class StudyPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseBuiltSkin();
-        Settings().chosenOnce = true;
+        context_.settings.chosenOnce = true;
         HardWords() = HardWordStore{};
-        HardWords().Open();
+        HardWords().Open(context_.settings);
         CStudyPage& page = frame_.StudyPage();
         page.playWord = [this](const QString& word) { played_.append(word); };
         page.playMark = [this](bool right) { marks_.append(right); };
@@ -105,7 +105,8 @@ protected:
     }
 
     test::StudyFixture fixture_;
-    CMainFrame frame_;
+    AppContext context_{fixture_.settings};
+    CMainFrame frame_{context_};
     QStringList played_;
     QList<bool> marks_;
     QStringList requests_;

@@ -37,8 +37,7 @@ protected:
                            QStringLiteral("newname"), kName);
         test::WriteDictionary(BookPath(QStringLiteral("word.db")));
         LoadDictionaryPaths(BookPath(QString()));
-        AppSettings& s = Settings();
-        s = AppSettings{};
+        AppSettings& s = settings_;
         s.configPath = DataPath(QStringLiteral("config.ini"));
         s.loggedIn = true;
         s.userName = QStringLiteral("tom");
@@ -68,12 +67,13 @@ protected:
     }
 
     std::unique_ptr<test::TempAppFolders> folders_;
+    AppSettings settings_;
     HardWordStore store_;
 };
 
 TEST_F(HardWordStoreTest, FirstOpenCreatesTheTableAndSetsTheFlag) {
-    Settings().hardWordMigrated = false;
-    store_.Open();
+    settings_.hardWordMigrated = false;
+    store_.Open(settings_);
     EXPECT_EQ(store_.userFile, userFile());
     EXPECT_EQ(store_.sharedFile, sharedFile());
     // The engine keeps the statement as given, except for upper-casing its first words and
@@ -85,8 +85,8 @@ TEST_F(HardWordStoreTest, FirstOpenCreatesTheTableAndSetsTheFlag) {
                                                    "type='table'")),
               QStringList{create});
     EXPECT_EQ(store_.CountWords(userFile()), 0);
-    EXPECT_TRUE(Settings().hardWordMigrated);
-    EXPECT_EQ(GetProfileInt(Settings().configPath, QStringLiteral("window"),
+    EXPECT_TRUE(settings_.hardWordMigrated);
+    EXPECT_EQ(GetProfileInt(settings_.configPath, QStringLiteral("window"),
                             QStringLiteral("MWChange"), 0),
               1);
 }
@@ -95,9 +95,9 @@ TEST_F(HardWordStoreTest, VisitorsAndUnusableNamesUseTheBookFolder) {
     for (const auto& [loggedIn, name] :
          {std::pair{false, QStringLiteral("tom")}, std::pair{true, QStringLiteral("../x")},
           std::pair{true, QString()}}) {
-        Settings().loggedIn = loggedIn;
-        Settings().userName = name;
-        store_.Open();
+        settings_.loggedIn = loggedIn;
+        settings_.userName = name;
+        store_.Open(settings_);
         EXPECT_EQ(store_.userFolder, UserDataPath(QStringLiteral("book/"))) << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(store_.userFile));
     }
@@ -108,7 +108,7 @@ TEST_F(HardWordStoreTest, NoUsableFileNameLeavesTheStoreClosed) {
          {QStringLiteral("../evil.db"), QStringLiteral("a/b.db"), QString()}) {
         WriteProfileString(BookPath(QStringLiteral("book.ini")), QStringLiteral("hardword"),
                            QStringLiteral("newname"), name);
-        store_.Open();
+        store_.Open(settings_);
         EXPECT_TRUE(store_.userFile.isEmpty());
         EXPECT_FALSE(store_.SetHardWord(false, QStringLiteral("apple"), 0));
         EXPECT_EQ(store_.CountWords(store_.userFile), -1);
@@ -117,7 +117,7 @@ TEST_F(HardWordStoreTest, NoUsableFileNameLeavesTheStoreClosed) {
 }
 
 TEST_F(HardWordStoreTest, MigrationTakesOverTheSharedWordsOnce) {
-    Settings().hardWordMigrated = false;
+    settings_.hardWordMigrated = false;
     MakeShared({QStringLiteral("insert into hardword values('APPLE','2015-06-08','12','0')"),
                 QStringLiteral("insert into hardword values('x',NULL,'','0')"),
                 QStringLiteral("insert into hardword values('don`t','2015-06-09','','0')"),
@@ -126,7 +126,7 @@ TEST_F(HardWordStoreTest, MigrationTakesOverTheSharedWordsOnce) {
     QDir().mkpath(UserDataPath(QStringLiteral("User/tom")));
     QFile(userFile()).open(QIODevice::WriteOnly);
 
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("apple|2015-06-08||#0"),
                                    QStringLiteral("don`t|2015-06-09||#0"),
                                    QStringLiteral("zzz|2015-06-10||#0")}));
@@ -137,17 +137,17 @@ TEST_F(HardWordStoreTest, MigrationTakesOverTheSharedWordsOnce) {
     EXPECT_TRUE(
         GetProfileString(transfer, QStringLiteral("OldWord"), QStringLiteral("Word2")).isEmpty());
     EXPECT_TRUE(errorLog().contains(QStringLiteral("新生词本添加单词成功")));
-    EXPECT_TRUE(Settings().hardWordMigrated);
+    EXPECT_TRUE(settings_.hardWordMigrated);
 
     // The flag keeps a second start from taking the words over again.
     store_.SetHardWord(true, QStringLiteral("zzz"), 0);
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(store_.CountWords(userFile()), 2);
 }
 
 TEST_F(HardWordStoreTest, SharedFileSeedsANewUser) {
     MakeShared({QStringLiteral("insert into hardword values('cat','2015-06-08','','0')")});
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(rows(), QStringList{QStringLiteral("cat|2015-06-08||#0")});
     EXPECT_EQ(store_.userWordCount, 1);
 }
@@ -161,7 +161,7 @@ TEST_F(HardWordStoreTest, UnusableUserFileIsRebuiltWithoutLosingTheSharedWords) 
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));  // not a database
     }
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("cat|2015-06-08||#0"),
                                    QStringLiteral("ice|2015-06-09||#0")}));
     EXPECT_EQ(store_.userWordCount, 2);
@@ -170,13 +170,13 @@ TEST_F(HardWordStoreTest, UnusableUserFileIsRebuiltWithoutLosingTheSharedWords) 
 TEST_F(HardWordStoreTest, EmptyUserFileWithoutSharedFileGetsTheTable) {
     QDir().mkpath(UserDataPath(QStringLiteral("User/tom")));
     QFile(userFile()).open(QIODevice::WriteOnly);
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(store_.userWordCount, -1);
     EXPECT_EQ(store_.CountWords(userFile()), 0);
 }
 
 TEST_F(HardWordStoreTest, KeyCaseRulesLibIdAndUploadFlag) {
-    store_.Open();
+    store_.Open(settings_);
     Selection().WriteCanUpload(false);
     EXPECT_TRUE(store_.SetHardWord(false, QStringLiteral("apple"), 12));
     EXPECT_EQ(canUpload(), 1);
@@ -206,7 +206,7 @@ TEST_F(HardWordStoreTest, KeyCaseRulesLibIdAndUploadFlag) {
 }
 
 TEST_F(HardWordStoreTest, ApostrophesKeepTheirStoredForm) {
-    store_.Open();
+    store_.Open(settings_);
     store_.SetHardWord(false, QStringLiteral("don`t"), 0);
     QStringList words, dates;
     EXPECT_TRUE(store_.LoadAll(userFile(), words, dates));
@@ -220,7 +220,7 @@ TEST_F(HardWordStoreTest, ApostrophesKeepTheirStoredForm) {
 }
 
 TEST_F(HardWordStoreTest, StatementsCannotBeInjected) {
-    store_.Open();
+    store_.Open(settings_);
     const QStringList hostile{QStringLiteral("x'); drop table hardword; --"),
                               QStringLiteral("' OR '1'='1"), QStringLiteral("a\"b;%_")};
     for (const QString& word : hostile) {
@@ -258,7 +258,7 @@ TEST_F(HardWordStoreTest, MissingAndTablelessFiles) {
 }
 
 TEST_F(HardWordStoreTest, ImportSplitsPhrasesAndTakesTheDictionarySpelling) {
-    store_.Open();
+    store_.Open(settings_);
     store_.SetHardWord(false, QStringLiteral("cat"), 0);
     Selection().WriteCanUpload(false);
     test::TempFolder in;
@@ -283,7 +283,7 @@ TEST_F(HardWordStoreTest, ExportedFilesImportAgainInEitherEncoding) {
                  {QStringLiteral("CREATE TABLE word(Word TEXT, UK TEXT, US TEXT, Meaning TEXT)"),
                   QStringLiteral("INSERT INTO word VALUES('café','a','b','咖啡馆')"),
                   QStringLiteral("INSERT INTO word VALUES('apple','a','b','苹果')")});
-    store_.Open();
+    store_.Open(settings_);
     store_.SetHardWord(false, QStringLiteral("café"), 0);
     store_.SetHardWord(false, QStringLiteral("apple"), 0);
     test::TempFolder out;
@@ -303,7 +303,7 @@ TEST_F(HardWordStoreTest, ExportedFilesImportAgainInEitherEncoding) {
 }
 
 TEST_F(HardWordStoreTest, EmptyBookExportsNothing) {
-    store_.Open();
+    store_.Open(settings_);
     test::TempFolder out;
     EXPECT_FALSE(store_.ExportWords(out.file(QStringLiteral("x.txt"))));
     EXPECT_FALSE(QFileInfo::exists(out.file(QStringLiteral("x.txt"))));

@@ -179,9 +179,8 @@ QString CChsBook::VolumeOfTile(CControlUI* clicked) const {
 }
 
 void CChsBook::ChooseVolume() {
-    AppSettings& settings = Settings();
-    settings.plan = true;
-    WriteSettingInt(QStringLiteral("window"), QStringLiteral("Plan"), 1);
+    settings_.plan = true;
+    WriteSettingInt(settings_, QStringLiteral("window"), QStringLiteral("Plan"), 1);
     BookSelection& book = Selection();
     book.bookName = shownBookName_;
     book.bookId = shownBookId_.toInt();

@@ -40,8 +40,9 @@ QString Text(const char* utf8) {
 
 }  // namespace
 
-CStudyPage::CStudyPage(WindowImplBase& window)
+CStudyPage::CStudyPage(WindowImplBase& window, AppContext& context)
     : window_(window),
+      context_(context),
       card_(
           session_,
           [this] {
@@ -217,7 +218,7 @@ void CStudyPage::FinishUnit() {
     if (session_.hardWordMode || session_.empty()) {
         return;
     }
-    const AppSettings& s = Settings();
+    const AppSettings& s = context_.settings;
     FinishUnitContext ctx;
     ctx.loggedIn = s.loggedIn;
     ctx.userName = s.userName;
@@ -662,7 +663,7 @@ void CStudyPage::ApplyButtons() {
     Enable(QStringLiteral("LastD"), b.lastD);
     Enable(QStringLiteral("NextD"), b.nextD);
     Show(QStringLiteral("ClickChsBook"),
-         b.chooseBookHint || (!session_.hardWordMode && !Settings().chosenOnce));
+         b.chooseBookHint || (!session_.hardWordMode && !context_.settings.chosenOnce));
 }
 
 void CStudyPage::ShowTitle() {
@@ -696,7 +697,7 @@ void CStudyPage::Action(const QString& name) {
     } else if (name == u"SWriteOk") {
         CheckSpellingNow();
     } else if (name == u"StudyMode") {
-        AppSettings& s = Settings();
+        AppSettings& s = context_.settings;
         s.studyMode = ToggledStudyMode(s.studyMode);
         ApplyMode();
         ClearSpelling();

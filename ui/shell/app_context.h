@@ -1,0 +1,14 @@
+#pragma once
+
+#include "settings/settings.h"
+
+namespace vobi {
+
+// What the program's windows share: made once in main and handed down by reference to the
+// windows and pages that need it, so nothing of it lives in a process-wide variable. Tests
+// make their own.
+struct AppContext {
+    AppSettings settings;
+};
+
+}  // namespace vobi

@@ -432,17 +432,17 @@ void CStudyPage::ApplyMode() {
     if (!view.valid) {
         return;
     }
-    Show(QStringLiteral("Sword"), view.sword);
-    Show(QStringLiteral("Swordjieshi"), view.swordJieshi);
-    Show(QStringLiteral("Mode1"), view.mode1);
-    Show(QStringLiteral("Mode2"), view.mode2);
-    Show(QStringLiteral("SPinxie"), view.spinxie);
-    Show(QStringLiteral("SNextSx"), view.snextSx);
+    Show(QStringLiteral("Sword"), view.word);
+    Show(QStringLiteral("Swordjieshi"), view.meaningAsWord);
+    Show(QStringLiteral("Mode1"), view.cardPanel);
+    Show(QStringLiteral("Mode2"), view.choicePanel);
+    Show(QStringLiteral("SPinxie"), view.spellingPanel);
+    Show(QStringLiteral("SNextSx"), view.nextStepPanel);
     Show(QStringLiteral("TipWrong"), view.tipWrong);
     Show(QStringLiteral("photo"), view.photo);
     Enable(QStringLiteral("ModeEtoA"), view.modeEtoAEnabled);
     Enable(QStringLiteral("ModeAtoE"), view.modeAtoEEnabled);
-    Enable(QStringLiteral("ModePinXie"), view.modePinXieEnabled);
+    Enable(QStringLiteral("ModePinXie"), view.spellingModeEnabled);
     if (view.hideChoiceMarks) {
         Show(QStringLiteral("Chsright"), false);
         Show(QStringLiteral("Chswrong"), false);

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     s.chosenOnce = true;
     vobi::LoadBookSelection(true, s.userName);
     vobi::LoadDictionaryPaths(vobi::BookFolder());
-    vobi::HardWords().Open(s);
+    context.hardWords.Open(s);
 
     vobi::CMainFrame frame(context);
     if (!frame.CreateMainWindow()) {

@@ -177,11 +177,6 @@ bool IsPlainFileName(const QString& name) {
 
 }  // namespace
 
-HardWordStore& HardWords() {
-    static HardWordStore store;
-    return store;
-}
-
 QString HardWordStore::ConfiguredFileName() {
     const QString name = GetProfileString(BookPath(QStringLiteral("book.ini")),
                                           QStringLiteral("hardword"), QStringLiteral("newname"))

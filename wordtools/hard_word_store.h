@@ -82,7 +82,4 @@ private:
     void LogError(const QString& line) const;
 };
 
-// The process-wide store.
-HardWordStore& HardWords();
-
 }  // namespace vobi

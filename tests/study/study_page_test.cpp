@@ -30,9 +30,9 @@ class StudyPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseBuiltSkin();
+        context_.settings = fixture_.settings;
         context_.settings.chosenOnce = true;
-        HardWords() = HardWordStore{};
-        HardWords().Open(context_.settings);
+        context_.hardWords.Open(context_.settings);
         CStudyPage& page = frame_.StudyPage();
         page.playWord = [this](const QString& word) { played_.append(word); };
         page.playMark = [this](bool right) { marks_.append(right); };
@@ -105,7 +105,7 @@ protected:
     }
 
     test::StudyFixture fixture_;
-    AppContext context_{fixture_.settings};
+    AppContext context_;
     CMainFrame frame_{context_};
     QStringList played_;
     QList<bool> marks_;
@@ -357,11 +357,11 @@ TEST_F(StudyPageTest, HardWordButtonsAndHardWordMode) {
     EXPECT_FALSE(Visible("Removeword"));
     Click("Addword");
     EXPECT_TRUE(Visible("Removeword"));
-    EXPECT_TRUE(HardWords().CheckDb(HardWords().userFile, "apple"));
+    EXPECT_TRUE(context_.hardWords.CheckDb(context_.hardWords.userFile, "apple"));
     Click("NextG");
     bool handled = false;
     frame_.HandleMessage(msg::kHotKey, 1, Qt::Key_Equal | int(Qt::ControlModifier), handled);
-    EXPECT_TRUE(HardWords().CheckDb(HardWords().userFile, "banana"));
+    EXPECT_TRUE(context_.hardWords.CheckDb(context_.hardWords.userFile, "banana"));
     EXPECT_TRUE(Visible("Removeword"));
 
     CStudyPage& page = frame_.StudyPage();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settings.h"
+#include "wordtools/hard_word_store.h"
 
 namespace vobi {
 
@@ -9,6 +10,7 @@ namespace vobi {
 // make their own.
 struct AppContext {
     AppSettings settings;
+    HardWordStore hardWords;  // the user's hard-word book, opened after the login
 };
 
 }  // namespace vobi

@@ -186,7 +186,7 @@ void CStudyPage::StartHardWordStudy() {
     opened_ = true;
     QStringList words;
     QStringList dates;
-    HardWords().LoadAll(HardWords().userFile, words, dates);
+    context_.hardWords.LoadAll(context_.hardWords.userFile, words, dates);
     session_.StartHardWords(words);
     ClearSpelling();
     if (session_.empty()) {
@@ -568,7 +568,7 @@ void CStudyPage::RefreshHardButtons() {
         Show(QStringLiteral("Removeword"), false);
         return;
     }
-    const HardWordButtons b = RefreshHardState(session_, HardWords());
+    const HardWordButtons b = RefreshHardState(session_, context_.hardWords);
     Show(QStringLiteral("Addword"), b.addWord);
     Show(QStringLiteral("Removeword"), b.removeWord);
 }
@@ -577,7 +577,7 @@ void CStudyPage::ToggleHardWord() {
     if (session_.empty()) {
         return;
     }
-    const HardWordButtons b = vobi::ToggleHardWord(session_, HardWords(), BookId());
+    const HardWordButtons b = vobi::ToggleHardWord(session_, context_.hardWords, BookId());
     Show(QStringLiteral("Addword"), b.addWord);
     Show(QStringLiteral("Removeword"), b.removeWord);
 }
@@ -586,7 +586,7 @@ void CStudyPage::HardWordHotKey() {
     if (!opened_ || session_.empty()) {
         return;
     }
-    const HardWordButtons b = AddHardWordByHotKey(session_, HardWords(), BookId());
+    const HardWordButtons b = AddHardWordByHotKey(session_, context_.hardWords, BookId());
     Show(QStringLiteral("Addword"), b.addWord);
     Show(QStringLiteral("Removeword"), b.removeWord);
 }

@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     s.userName = QStringLiteral("bench");
     s.chosenOnce = true;
     vobi::LoadBookSelection(true, s.userName);
-    vobi::LoadDictionaryPaths(vobi::BookFolder());
+    vobi::LoadDictionaryPaths(context.dictionary, vobi::BookFolder());
     context.hardWords.Open(s);
 
     vobi::CMainFrame frame(context);

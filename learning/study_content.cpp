@@ -42,7 +42,6 @@ UnitWords LoadUnitWords(BookSelection& selection) {
         }
         result.noWords = result.words.isEmpty();
     }
-    Dictionary().unitWordCount = static_cast<int>(result.words.size());
     return result;
 }
 
@@ -77,8 +76,7 @@ QString UnitTitle(BookSelection& selection, bool hardWordMode) {
     return StudyTitle(selection.ReadBookName(), volume, unit, displayName, false);
 }
 
-CurrentWord LoadWordRecord(const QString& word, int bookId) {
-    DictionaryStore& dictionary = Dictionary();
+CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int bookId) {
     CurrentWord record;
     record.word = word;
     BookWordRow row;
@@ -92,8 +90,7 @@ CurrentWord LoadWordRecord(const QString& word, int bookId) {
     return record;
 }
 
-CurrentWord LoadDictionaryRecord(const QString& word) {
-    DictionaryStore& dictionary = Dictionary();
+CurrentWord LoadDictionaryRecord(DictionaryStore& dictionary, const QString& word) {
     if (!dictionary.LookUpWord(word)) {
         // A word the dictionary does not know shows its text alone, never the previous
         // word's meaning.
@@ -139,7 +136,7 @@ QStringList UnitContentCache::ChoicePool(int currentNumber) {
 QString UnitContentCache::OptionMeaning(const QString& word) {
     auto it = optionMeanings_.constFind(word);
     if (it == optionMeanings_.constEnd()) {
-        it = optionMeanings_.insert(word, vobi::OptionMeaning(word));
+        it = optionMeanings_.insert(word, vobi::OptionMeaning(dictionary_, word));
     }
     return *it;
 }
@@ -147,7 +144,7 @@ QString UnitContentCache::OptionMeaning(const QString& word) {
 CurrentWord UnitContentCache::WordRecord(const QString& word) {
     auto it = records_.constFind(word);
     if (it == records_.constEnd()) {
-        it = records_.insert(word, LoadWordRecord(word, bookId_));
+        it = records_.insert(word, LoadWordRecord(dictionary_, word, bookId_));
     }
     return *it;
 }
@@ -164,8 +161,8 @@ QStringList LoadChoicePool(BookSelection& selection, int currentNumber) {
     return ChoicePool(unitWords, currentNumber, bookWords);
 }
 
-QString OptionMeaning(const QString& word) {
-    return ShownMeaning(Dictionary().GetMeaning(word));
+QString OptionMeaning(DictionaryStore& dictionary, const QString& word) {
+    return ShownMeaning(dictionary.GetMeaning(word));
 }
 
 int RaiseStudiedCount(BookSelection& selection, int candidate) {

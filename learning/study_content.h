@@ -41,11 +41,11 @@ QString UnitTitle(BookSelection& selection, bool hardWordMode);
 
 // The unit word's record: the word, its meaning in the book, and from word.db the American
 // phonetic and whether a British one exists. Parts that are not found are left empty.
-CurrentWord LoadWordRecord(const QString& word, int bookId);
+CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int bookId);
 
 // A hard word's record from word.db (case-insensitive): word, phonetics and meaning. A word
 // the dictionary does not know gives its text alone.
-CurrentWord LoadDictionaryRecord(const QString& word);
+CurrentWord LoadDictionaryRecord(DictionaryStore& dictionary, const QString& word);
 
 // What the study page reads once per unit: the unit's words, the book's words for the
 // options of a small unit, the records of the unit's words and the option meanings. It
@@ -53,6 +53,8 @@ CurrentWord LoadDictionaryRecord(const QString& word);
 // Sync drops everything when the selection names another unit.
 class UnitContentCache {
 public:
+    explicit UnitContentCache(DictionaryStore& dictionary) : dictionary_(dictionary) {}
+
     // Keeps what is held while `selection` names the same unit; otherwise starts over.
     void Sync(const BookSelection& selection);
     // Sets the unit's words as the page read them (after Sync).
@@ -67,6 +69,7 @@ public:
     CurrentWord WordRecord(const QString& word);
 
 private:
+    DictionaryStore& dictionary_;
     int bookId_ = -1;
     QString volumeName_;
     int unitNumber_ = -1;
@@ -80,7 +83,7 @@ private:
 QStringList LoadChoicePool(BookSelection& selection, int currentNumber);
 
 // The meaning of an option's word: word.db's meaning (the part before the first "&").
-QString OptionMeaning(const QString& word);
+QString OptionMeaning(DictionaryStore& dictionary, const QString& word);
 
 // After "NextG": raises the unit's "stadynum" (of the unit the selection holds in memory) to
 // `candidate` when it is lower. Returns the value stored afterwards.

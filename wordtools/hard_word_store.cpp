@@ -296,7 +296,7 @@ void InsertTransferredWords(const QString& transfer, const QString& userFile,
         if (word.isEmpty() || date.isEmpty()) {
             continue;
         }
-        DictionaryStore& dictionary = Dictionary();
+        DictionaryStore& dictionary = *dictionary_;
         const QString spelled = dictionary.LookUpWord(word) ? dictionary.entryWord : word;
         Statement present(c, "select 1 from hardword where Word=?1;", {spelled});
         if (present.step() == SQLITE_ROW) {
@@ -556,7 +556,7 @@ bool HardWordStore::ImportWords(const QString& source) {
     const QStringList tokens = SplitWordTokens(DecodeWordListText(in.readAll()));
     in.close();
 
-    DictionaryStore& dictionary = Dictionary();
+    DictionaryStore& dictionary = *dictionary_;
     QStringList collected;
     QString previous;
     bool previousAdded = true;

@@ -6,6 +6,7 @@
 namespace vobi {
 
 struct AppSettings;
+class DictionaryStore;
 
 // The user's hard-word book: one SQLite file per user with the single table
 //   hardword(Word varchar(64) PRIMARY KEY, AddDate datetime, LibID integer, WordID integer)
@@ -21,6 +22,9 @@ struct AppSettings;
 // missing file leaves nothing behind. Used from the UI thread only.
 class HardWordStore {
 public:
+    // `dictionary` spells imported and migrated words; it must outlive the store.
+    explicit HardWordStore(DictionaryStore& dictionary) : dictionary_(&dictionary) {}
+
     QString userFolder;       // User/<name>/ below the application-data folder, or book/
     QString sharedFile;       // the machine-wide file of earlier versions (data folder)
     QString userFile;         // userFolder + file name; "" when no valid name is configured
@@ -76,6 +80,8 @@ public:
     static const char* const kCreateTable;
 
 private:
+    DictionaryStore* dictionary_;
+
     bool CreateTable();
     void Migrate();
     bool DeleteWord(const QString& word, const char* failureText);

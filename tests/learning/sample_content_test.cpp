@@ -41,8 +41,9 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
     BookSelection& selection = Selection();
     selection = BookSelection{};
     LoadBookSelection(true, QStringLiteral("tom"));
-    LoadDictionaryPaths(BookFolder());
-    HardWordStore store;
+    DictionaryStore dictionary;
+    LoadDictionaryPaths(dictionary, BookFolder());
+    HardWordStore store(dictionary);
     store.Open(settings);
     EXPECT_EQ(store.CountWords(store.userFile), 0);
 
@@ -59,12 +60,13 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
         for (int number = 1; number <= words.words.size(); ++number) {
             const QString word = words.words[number - 1];
             SCOPED_TRACE(word.toStdString());
-            const CurrentWord record = LoadWordRecord(word, selection.bookId);
+            const CurrentWord record = LoadWordRecord(dictionary, word, selection.bookId);
             EXPECT_FALSE(record.meaning.isEmpty());
             EXPECT_FALSE(record.americanPhonetic.isEmpty());
-            EXPECT_GE(CountExampleSentences(word), 1);
-            const ChoiceSet choice =
-                BuildChoice(word, LoadChoicePool(selection, number), 2, OptionMeaning);
+            EXPECT_GE(CountExampleSentences(word, dictionary.sentencesPath), 1);
+            const ChoiceSet choice = BuildChoice(
+                word, LoadChoicePool(selection, number), 2,
+                [&dictionary](const QString& w) { return OptionMeaning(dictionary, w); });
             EXPECT_EQ(QSet<QString>(choice.words.begin(), choice.words.end()).size(), 4);
             for (int slot = 0; slot < 4; ++slot) {
                 EXPECT_TRUE(choice.enabled[slot]);

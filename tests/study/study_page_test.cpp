@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         test::UseBuiltSkin();
         context_.settings = fixture_.settings;
+        context_.dictionary = fixture_.dictionary;
         context_.settings.chosenOnce = true;
         context_.hardWords.Open(context_.settings);
         CStudyPage& page = frame_.StudyPage();

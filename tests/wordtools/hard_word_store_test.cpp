@@ -36,7 +36,7 @@ protected:
         WriteProfileString(BookPath(QStringLiteral("book.ini")), QStringLiteral("hardword"),
                            QStringLiteral("newname"), kName);
         test::WriteDictionary(BookPath(QStringLiteral("word.db")));
-        LoadDictionaryPaths(BookPath(QString()));
+        LoadDictionaryPaths(dictionary_, BookPath(QString()));
         AppSettings& s = settings_;
         s.configPath = DataPath(QStringLiteral("config.ini"));
         s.loggedIn = true;
@@ -44,7 +44,7 @@ protected:
         s.hardWordMigrated = true;
         Selection() = BookSelection{};
         Selection().countPath = UserDataPath(QStringLiteral("count.dll"));
-        store_ = HardWordStore{};
+        store_ = HardWordStore(dictionary_);
     }
 
     QString userFile() const { return UserDataPath(QStringLiteral("User/tom/")) + kName; }
@@ -68,7 +68,8 @@ protected:
 
     std::unique_ptr<test::TempAppFolders> folders_;
     AppSettings settings_;
-    HardWordStore store_;
+    DictionaryStore dictionary_;
+    HardWordStore store_{dictionary_};
 };
 
 TEST_F(HardWordStoreTest, FirstOpenCreatesTheTableAndSetsTheFlag) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/dictionary.h"
 #include "settings/settings.h"
 #include "wordtools/hard_word_store.h"
 
@@ -10,7 +11,8 @@ namespace vobi {
 // make their own.
 struct AppContext {
     AppSettings settings;
-    HardWordStore hardWords;  // the user's hard-word book, opened after the login
+    DictionaryStore dictionary;           // word.db and liju.db of the book folder
+    HardWordStore hardWords{dictionary};  // the user's hard-word book, opened after the login
 };
 
 }  // namespace vobi

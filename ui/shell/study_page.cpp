@@ -43,6 +43,7 @@ QString Text(const char* utf8) {
 CStudyPage::CStudyPage(WindowImplBase& window, AppContext& context)
     : window_(window),
       context_(context),
+      unit_(context.dictionary),
       card_(
           session_,
           [this] {
@@ -166,7 +167,6 @@ void CStudyPage::OpenUnit() {
     opened_ = true;
     const UnitWords unit = LoadUnitWords(Selection());
     session_.StartUnit(unit.words, Selection().ReadUnitNumber(), UnitCountOfVolume(Selection()));
-    Dictionary().unitWordCount = session_.wordCount;
     unit_.Sync(Selection());
     unit_.SetUnitWords(unit.words);
     ClearSpelling();
@@ -194,7 +194,7 @@ void CStudyPage::StartHardWordStudy() {
         return;
     }
     const QString word = session_.CurrentWord();
-    record_ = LoadDictionaryRecord(word);
+    record_ = LoadDictionaryRecord(context_.dictionary, word);
     if (playWord) {
         playWord(word);
     }
@@ -311,7 +311,7 @@ void CStudyPage::ShowCurrentWord(const SessionStep& step) {
     ClearSpelling();
     const QString word = session_.CurrentWord();
     if (session_.hardWordMode) {
-        record_ = LoadDictionaryRecord(word);
+        record_ = LoadDictionaryRecord(context_.dictionary, word);
     } else {
         unit_.Sync(Selection());
         record_ = unit_.WordRecord(word);
@@ -498,7 +498,8 @@ void CStudyPage::ShowPhonetic() {
 void CStudyPage::ShowSentence() {
     const QString word = session_.CurrentWord();
     ExampleSentence sentence;
-    if (word.isEmpty() || !LoadExampleSentence(word, 1, sentence)) {
+    if (word.isEmpty() ||
+        !LoadExampleSentence(word, 1, sentence, context_.dictionary.sentencesPath)) {
         return;  // the sentence controls keep what they show
     }
     Show(QStringLiteral("LijuMp3"), sentence.hasSound);

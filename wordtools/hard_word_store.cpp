@@ -279,7 +279,8 @@ namespace {
 
 // The rows of the transfer file into the user file, in one transaction. Words already in
 // the book are skipped.
-void InsertTransferredWords(const QString& transfer, const QString& userFile,
+void InsertTransferredWords(DictionaryStore& dictionary, const QString& transfer,
+                            const QString& userFile,
                             const std::function<void(const QString&)>& log) {
     const int count = GetProfileInt(transfer, kTransferSection, QStringLiteral("AllNum"), 0);
     Connection c(userFile, false);
@@ -296,7 +297,6 @@ void InsertTransferredWords(const QString& transfer, const QString& userFile,
         if (word.isEmpty() || date.isEmpty()) {
             continue;
         }
-        DictionaryStore& dictionary = *dictionary_;
         const QString spelled = dictionary.LookUpWord(word) ? dictionary.entryWord : word;
         Statement present(c, "select 1 from hardword where Word=?1;", {spelled});
         if (present.step() == SQLITE_ROW) {
@@ -349,7 +349,7 @@ void HardWordStore::Migrate() {
 
     // 2. The transfer file into the user file.
     if (QFileInfo::exists(transfer)) {
-        InsertTransferredWords(transfer, userFile, log);
+        InsertTransferredWords(*dictionary_, transfer, userFile, log);
     }
 
     // 3. An unusable user file is made anew; the transfer file still holds the words, so
@@ -358,7 +358,7 @@ void HardWordStore::Migrate() {
     if (userWordCount == -1) {
         QFile::remove(userFile);
         if (CreateTable() && QFileInfo::exists(transfer)) {
-            InsertTransferredWords(transfer, userFile, log);
+            InsertTransferredWords(*dictionary_, transfer, userFile, log);
         }
         userWordCount = CountWords(userFile);
     }

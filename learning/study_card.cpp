@@ -95,11 +95,15 @@ ChoiceSet BuildChoice(const QString& currentWord, const QStringList& pool, int k
     choice.enabled[choice.right] = true;
 
     // Distinct candidates decide whether a slot can be filled at all, so the drawing
-    // below always ends.
+    // below always ends. At most three slots are filled: three distinct words are enough to
+    // know, and stopping there keeps a large pool from costing a comparison of every pair.
     QStringList candidates;
     for (const QString& word : pool) {
         if (word != currentWord && !candidates.contains(word)) {
             candidates.append(word);
+            if (candidates.size() == 3) {
+                break;
+            }
         }
     }
     qsizetype placed = 0;

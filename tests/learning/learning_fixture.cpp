@@ -111,7 +111,7 @@ StudyFixture::StudyFixture() : folders(std::make_unique<TempAppFolders>()) {
     s.userName = QStringLiteral("tom");
     Selection() = BookSelection{};
     LoadBookSelection(true, QStringLiteral("tom"));
-    LoadDictionaryPaths(dictionary, BookFolder());
+    LoadDictionaryPaths(this->dictionary, BookFolder());
 }
 
 QString StudyFixture::bookFolder() const {

@@ -148,8 +148,8 @@ TEST_F(StudyContentTest, WordRecordAndExampleSentence) {
     EXPECT_TRUE(unknown.meaning.isEmpty());
     EXPECT_TRUE(unknown.americanPhonetic.isEmpty());
 
-    EXPECT_EQ(CountExampleSentences(QStringLiteral("apple"), sentences), 2);
     const QString sentences = fixture_.dictionary.sentencesPath;
+    EXPECT_EQ(CountExampleSentences(QStringLiteral("apple"), sentences), 2);
     ExampleSentence sentence;
     ASSERT_TRUE(LoadExampleSentence(QStringLiteral("apple"), 2, sentence, sentences));
     EXPECT_FALSE(sentence.hasSound);

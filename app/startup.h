@@ -5,6 +5,8 @@
 
 namespace vobi {
 
+struct AppContext;
+
 // What the login window returns.
 enum LoginResult { kLoginClosed = 0, kLoginLoggedIn = 1, kLoginVisitor = 3 };
 
@@ -50,14 +52,14 @@ public:
     virtual void ShowStartupError(const QString& caption, const QString& text);
 };
 
-// The entry point: folders, settings, "/sethomepage", then RunApplication. Returns the
-// process exit code (0).
-int VobiMain(const QStringList& arguments, StartupServices& services);
+// The entry point: folders, settings (read into the context's), "/sethomepage", then
+// RunApplication. Returns the process exit code (0).
+int VobiMain(const QStringList& arguments, StartupServices& services, AppContext& context);
 
 // The run sequence after the settings are loaded: single instance, skin check, updater
 // gate, player check, login, book selection, dictionary paths, hard-word book, main
 // window, event loop. Returns 0 in every case.
-int RunApplication(StartupServices& services);
+int RunApplication(StartupServices& services, AppContext& context);
 
 // Copies every file below the installation's appdata/ folder into the application-data
 // folder where it is missing there; never overwrites. Returns the number of files copied.

@@ -264,7 +264,8 @@ int Run(const QStringList& args) {
                  qPrintable(bookDir));
 
     // One study round, as the study page makes it for a word.
-    LoadDictionaryPaths(bookDir);
+    DictionaryStore dictionary;
+    LoadDictionaryPaths(dictionary, bookDir);
     BookDatabase book(unit->bookId, bookDir);
     int found = 0;
     const double round = Measure([&](int i) {
@@ -273,7 +274,7 @@ int Run(const QStringList& args) {
         const QString& word = words.at(i % words.size());
         BookWordRow row;
         found += book.GetBookWord(word, &row) ? 1 : 0;
-        found += Dictionary().LookUpCurrentWord(word) ? 1 : 0;
+        found += dictionary.LookUpCurrentWord(word) ? 1 : 0;
     });
     std::fprintf(stderr, "content_bench: %d of %d look-ups found their word\n", found,
                  2 * (kRounds + kWarmUp));

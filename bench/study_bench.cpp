@@ -4,12 +4,13 @@
 // the option meanings) and a synchronous paint of the window.
 //   next_card_p50_ms: median
 //   next_card_p99_ms: 99th percentile
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/main_frame.h"
 #include "ui/shell/study_page.h"
 #include "ui/skin_package.h"
@@ -188,17 +189,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "study_bench: no skin package at %s\n", qPrintable(package));
         return 1;
     }
-    vobi::AppSettings& s = vobi::Settings();
-    s = vobi::AppSettings{};
+    vobi::AppContext context;
+    vobi::AppSettings& s = context.settings;
     s.configPath = vobi::DataPath(QStringLiteral("config.ini"));
     s.loggedIn = true;
     s.userName = QStringLiteral("bench");
     s.chosenOnce = true;
     vobi::LoadBookSelection(true, s.userName);
-    vobi::LoadDictionaryPaths(vobi::BookFolder());
-    vobi::HardWords().Open();
+    vobi::LoadDictionaryPaths(context.dictionary, vobi::BookFolder());
+    context.hardWords.Open(s);
 
-    vobi::CMainFrame frame;
+    vobi::CMainFrame frame(context);
     if (!frame.CreateMainWindow()) {
         std::fprintf(stderr, "study_bench: no main window\n");
         return 1;

@@ -5,13 +5,7 @@
 
 namespace vobi {
 
-DictionaryStore& Dictionary() {
-    static DictionaryStore store;
-    return store;
-}
-
-void LoadDictionaryPaths(const QString& bookFolder) {
-    DictionaryStore& store = Dictionary();
+void LoadDictionaryPaths(DictionaryStore& store, const QString& bookFolder) {
     store.dictionaryPath = bookFolder + QStringLiteral("/word.db");
     store.sentencesPath = bookFolder + QStringLiteral("/liju.db");
 }

@@ -16,8 +16,8 @@ struct CurrentWord {
 };
 
 // word.db (phonetics and meanings) and liju.db (example sentences), with the result of
-// the last dictionary look-up and the shared current word. One process-wide object,
-// Dictionary(); used from the UI thread only. Every operation opens word.db read-only,
+// the last dictionary look-up and the shared current word. The program's context owns the
+// one the windows use; used from the UI thread only. Every operation opens word.db read-only,
 // runs one statement with the word bound as a parameter (apostrophes as backquotes) and
 // closes the file; a missing file or word gives the empty result.
 class DictionaryStore {
@@ -31,7 +31,6 @@ public:
     QString entryAmericanPhonetic;
     QString entryMeaning;
 
-    int unitWordCount = 0;  // words of the unit being studied
     CurrentWord currentWord;
 
     int lastResult() const { return lastResult_; }
@@ -53,9 +52,7 @@ private:
     int lastResult_ = 0;
 };
 
-DictionaryStore& Dictionary();
-
-// Sets the two paths of Dictionary() from the book folder.
-void LoadDictionaryPaths(const QString& bookFolder = BookFolder());
+// Sets the two paths of `store` from the book folder.
+void LoadDictionaryPaths(DictionaryStore& store, const QString& bookFolder = BookFolder());
 
 }  // namespace vobi

@@ -15,16 +15,16 @@ ModeView ViewForMode(int mode) {
         return v;
     }
     v.valid = true;
-    v.sword = mode <= 1;
-    v.swordJieshi = mode >= 2;
-    v.mode1 = mode == 0;
-    v.mode2 = mode == 1 || mode == 2;
-    v.spinxie = mode == 3;
-    v.snextSx = mode != 3;
+    v.word = mode <= 1;
+    v.meaningAsWord = mode >= 2;
+    v.cardPanel = mode == 0;
+    v.choicePanel = mode == 1 || mode == 2;
+    v.spellingPanel = mode == 3;
+    v.nextStepPanel = mode != 3;
     v.photo = mode != 1;
     v.modeEtoAEnabled = mode >= 1;
     v.modeAtoEEnabled = mode >= 2;
-    v.modePinXieEnabled = mode >= 3;
+    v.spellingModeEnabled = mode >= 3;
     static const char16_t* const kOptions[] = {u"ModeDef", u"ModeEtoA", u"ModeAtoE", u"ModePinXie"};
     v.checkedOption = QString::fromUtf16(kOptions[mode]);
     v.focus =
@@ -95,11 +95,15 @@ ChoiceSet BuildChoice(const QString& currentWord, const QStringList& pool, int k
     choice.enabled[choice.right] = true;
 
     // Distinct candidates decide whether a slot can be filled at all, so the drawing
-    // below always ends.
+    // below always ends. At most three slots are filled: three distinct words are enough to
+    // know, and stopping there keeps a large pool from costing a comparison of every pair.
     QStringList candidates;
     for (const QString& word : pool) {
         if (word != currentWord && !candidates.contains(word)) {
             candidates.append(word);
+            if (candidates.size() == 3) {
+                break;
+            }
         }
     }
     qsizetype placed = 0;

@@ -23,18 +23,18 @@ namespace vobi {
 
 // What the card shows in a step (the "ApplyMode" table).
 struct ModeView {
-    bool valid = false;        // false for a mode outside 0..3: the page changes nothing
-    bool sword = false;        // "Sword": the word
-    bool swordJieshi = false;  // "Swordjieshi": the meaning in place of the word
-    bool mode1 = false;        // panel of step 0
-    bool mode2 = false;        // panel of steps 1 and 2
-    bool spinxie = false;      // panel of step 3
-    bool snextSx = false;      // panel of "NextMode"
-    bool tipWrong = false;     // "TipWrong" is always hidden when a step starts
+    bool valid = false;          // false for a mode outside 0..3: the page changes nothing
+    bool word = false;           // "Sword": the word
+    bool meaningAsWord = false;  // "Swordjieshi": the meaning in place of the word
+    bool cardPanel = false;      // panel of step 0
+    bool choicePanel = false;    // panel of steps 1 and 2
+    bool spellingPanel = false;  // panel of step 3
+    bool nextStepPanel = false;  // panel of "NextMode"
+    bool tipWrong = false;       // "TipWrong" is always hidden when a step starts
     bool photo = false;
     bool modeEtoAEnabled = false;
     bool modeAtoEEnabled = false;
-    bool modePinXieEnabled = false;
+    bool spellingModeEnabled = false;
     QString checkedOption;         // "ModeDef", "ModeEtoA", "ModeAtoE" or "ModePinXie"
     QString focus;                 // "NextMode", "Swrite" or ""
     bool hideChoiceMarks = false;  // step 0: hide "Chsright" and "Chswrong"

@@ -42,7 +42,6 @@ UnitWords LoadUnitWords(BookSelection& selection) {
         }
         result.noWords = result.words.isEmpty();
     }
-    Dictionary().unitWordCount = static_cast<int>(result.words.size());
     return result;
 }
 
@@ -77,9 +76,8 @@ QString UnitTitle(BookSelection& selection, bool hardWordMode) {
     return StudyTitle(selection.ReadBookName(), volume, unit, displayName, false);
 }
 
-void LoadWordRecord(const QString& word, int bookId) {
-    DictionaryStore& dictionary = Dictionary();
-    CurrentWord& record = dictionary.currentWord;
+CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int bookId) {
+    CurrentWord record;
     record.word = word;
     BookWordRow row;
     record.meaning =
@@ -89,6 +87,66 @@ void LoadWordRecord(const QString& word, int bookId) {
     dictionary.GetDictionaryWord(word, &hasBritish, &american, nullptr);
     record.hasBritishPhonetic = hasBritish;
     record.americanPhonetic = american;
+    return record;
+}
+
+CurrentWord LoadDictionaryRecord(DictionaryStore& dictionary, const QString& word) {
+    if (!dictionary.LookUpWord(word)) {
+        // A word the dictionary does not know shows its text alone, never the previous
+        // word's meaning.
+        return CurrentWord{word, {}, {}, {}, false};
+    }
+    return CurrentWord{dictionary.entryWord, dictionary.entryMeaning,
+                       dictionary.entryAmericanPhonetic, dictionary.entryBritishPhonetic, false};
+}
+
+void UnitContentCache::Sync(const BookSelection& selection) {
+    if (selection.bookId == bookId_ && selection.volumeName == volumeName_ &&
+        selection.unitNumber == unitNumber_) {
+        return;
+    }
+    bookId_ = selection.bookId;
+    volumeName_ = selection.volumeName;
+    unitNumber_ = selection.unitNumber;
+    unitWords_.reset();
+    bookWords_.reset();
+    optionMeanings_.clear();
+    records_.clear();
+}
+
+QStringList UnitContentCache::ChoicePool(int currentNumber) {
+    if (!unitWords_) {
+        QStringList words;
+        if (bookId_ != 0) {
+            BookDatabase::ForBook(bookId_).ListUnitWords(EscapeDbText(volumeName_), unitNumber_,
+                                                         words);
+        }
+        unitWords_ = words;
+    }
+    if (unitWords_->size() - 1 < 3 && !bookWords_) {
+        QStringList words;
+        if (bookId_ != 0) {
+            BookDatabase::ForBook(bookId_).ListAllWords(words);
+        }
+        bookWords_ = words;
+    }
+    return vobi::ChoicePool(*unitWords_, currentNumber, bookWords_.value_or(QStringList()));
+}
+
+QString UnitContentCache::OptionMeaning(const QString& word) {
+    auto it = optionMeanings_.constFind(word);
+    if (it == optionMeanings_.constEnd()) {
+        it = optionMeanings_.insert(word, vobi::OptionMeaning(dictionary_, word));
+    }
+    return *it;
+}
+
+CurrentWord UnitContentCache::WordRecord(const QString& word) {
+    auto it = records_.constFind(word);
+    if (it == records_.constEnd()) {
+        it = records_.insert(word, LoadWordRecord(dictionary_, word, bookId_));
+    }
+    return *it;
 }
 
 QStringList LoadChoicePool(BookSelection& selection, int currentNumber) {
@@ -103,14 +161,12 @@ QStringList LoadChoicePool(BookSelection& selection, int currentNumber) {
     return ChoicePool(unitWords, currentNumber, bookWords);
 }
 
-QString OptionMeaning(const QString& word) {
-    return ShownMeaning(Dictionary().GetMeaning(word));
+QString OptionMeaning(DictionaryStore& dictionary, const QString& word) {
+    return ShownMeaning(dictionary.GetMeaning(word));
 }
 
 int RaiseStudiedCount(BookSelection& selection, int candidate) {
-    selection.ReadChosenBookId();  // the counter section is named by the current unit
-    selection.ReadVolumeName();
-    selection.ReadUnitNumber();
+    // The counter section is named by the unit the selection holds in memory.
     const int stored = selection.ReadStudiedCount();
     const int raised = RaisedStudiedCount(stored, candidate);
     if (raised != stored) {

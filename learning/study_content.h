@@ -1,7 +1,12 @@
 #pragma once
 
+#include "content/dictionary.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace vobi {
 
@@ -34,19 +39,54 @@ FinishedUnit CurrentUnit(BookSelection& selection);
 // "BookName": the unit's title (book.ini [DyName]) or "生词本" in hard-word mode.
 QString UnitTitle(BookSelection& selection, bool hardWordMode);
 
-// Loads the unit word's record into Dictionary().currentWord: the word, its meaning in
-// the book, and from word.db the American phonetic and whether a British one exists.
-// Parts that are not found are left empty.
-void LoadWordRecord(const QString& word, int bookId);
+// The unit word's record: the word, its meaning in the book, and from word.db the American
+// phonetic and whether a British one exists. Parts that are not found are left empty.
+CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int bookId);
+
+// A hard word's record from word.db (case-insensitive): word, phonetics and meaning. A word
+// the dictionary does not know gives its text alone.
+CurrentWord LoadDictionaryRecord(DictionaryStore& dictionary, const QString& word);
+
+// What the study page reads once per unit: the unit's words, the book's words for the
+// options of a small unit, the records of the unit's words and the option meanings. It
+// belongs to the unit the selection names in memory (book id, volume name, unit number);
+// Sync drops everything when the selection names another unit.
+class UnitContentCache {
+public:
+    explicit UnitContentCache(DictionaryStore& dictionary) : dictionary_(dictionary) {}
+
+    // Keeps what is held while `selection` names the same unit; otherwise starts over.
+    void Sync(const BookSelection& selection);
+    // Sets the unit's words as the page read them (after Sync).
+    void SetUnitWords(const QStringList& words) { unitWords_ = words; }
+
+    int bookId() const { return bookId_; }
+    // The pool of BuildChoice for the current word number (as LoadChoicePool).
+    QStringList ChoicePool(int currentNumber);
+    // OptionMeaning, read once per word.
+    QString OptionMeaning(const QString& word);
+    // LoadWordRecord for the unit's book, read once per word.
+    CurrentWord WordRecord(const QString& word);
+
+private:
+    DictionaryStore& dictionary_;
+    int bookId_ = -1;
+    QString volumeName_;
+    int unitNumber_ = -1;
+    std::optional<QStringList> unitWords_;
+    std::optional<QStringList> bookWords_;
+    QHash<QString, QString> optionMeanings_;
+    QHash<QString, CurrentWord> records_;
+};
 
 // The pool of BuildChoice for the current word number of the chosen unit.
 QStringList LoadChoicePool(BookSelection& selection, int currentNumber);
 
 // The meaning of an option's word: word.db's meaning (the part before the first "&").
-QString OptionMeaning(const QString& word);
+QString OptionMeaning(DictionaryStore& dictionary, const QString& word);
 
-// After "NextG": raises the unit's "stadynum" to `candidate` when it is lower. Returns the
-// value stored afterwards.
+// After "NextG": raises the unit's "stadynum" (of the unit the selection holds in memory) to
+// `candidate` when it is lower. Returns the value stored afterwards.
 int RaiseStudiedCount(BookSelection& selection, int candidate);
 
 // "Addword" / "Removeword" of the card.

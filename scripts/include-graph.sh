@@ -39,7 +39,6 @@ function part(path,    top) {
         if (top ~ /^(platform|settings|content|media|account|learning|wordtools|maintenance|ui|shell|app)$/) return top
         return ""
     }
-    if (path ~ /^app\/(settings|messages)\./) return "settings"
     if (path ~ /^(ui\/shell|shell)\//) return "shell"
     if (path ~ /^(ui\/embed|embed)\//) return "embed"
     if (path ~ /^[a-z]+\/windows\//) { split(path, p, "/"); return p[1] "/windows" }

@@ -1,10 +1,8 @@
 #pragma once
 
-// The small dialogs every part of the program uses to talk to the child:
-//   CMessageDlg   a message with "确定", or a question with "是"/"否" (by style)
-//   CExitWnd      hide to the tray or exit, and whether to remember the choice
-//   CLoginMsgWnd  account messages (login, registration, binding, password)
-// Set the fields, Create, CenterWindow, ShowModal, read the result.
+// The small dialog every part of the program uses to talk to the child: CMessageDlg, a
+// message with "确定", or a question with "是"/"否" (by style). Set the fields, Create,
+// CenterWindow, ShowModal, read the result.
 
 #include "ui/window.h"
 
@@ -38,38 +36,5 @@ private:
 int ShowMessageText(WindowImplBase* parent, const QString& text, int style = 0);
 // The same with the text of language.ini [Message] `key`.
 int ShowMessageByKey(WindowImplBase* parent, const QString& key, int style = 0);
-
-class CExitWnd : public WindowImplBase {
-public:
-    // Results.
-    static constexpr int kCancel = 0;
-    static constexpr int kHideToTray = 1;
-    static constexpr int kExit = 2;
-
-    QString GetWindowClassName() const override { return QStringLiteral("ExitFrame"); }
-    QString GetSkinFile() const override { return QStringLiteral("dlg_exit.xml"); }
-    void InitWindow() override;
-    void Notify(TNotifyUI& msg) override;
-};
-
-class CLoginMsgWnd : public WindowImplBase {
-public:
-    // Kinds: 0 [login] "LoginOk" with the text as its argument; 1 [login] "RegisterOk";
-    // 2 and 4 the text; 3 [login] "BdOk"; 5 [login] "BackPwOk".
-    CLoginMsgWnd(int kind = 2, const QString& text = QString()) : kind_(kind), text_(text) {}
-    void SetKind(int kind) { kind_ = kind; }
-    void SetText(const QString& text) { text_ = text; }
-
-    QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
-    QString GetSkinFile() const override { return QStringLiteral("dlg_LoginMsg.xml"); }
-    void InitWindow() override;
-    void Notify(TNotifyUI& msg) override;
-
-    static QString TextForKind(int kind, const QString& text);
-
-private:
-    int kind_;
-    QString text_;
-};
 
 }  // namespace vobi

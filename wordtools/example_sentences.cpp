@@ -1,21 +1,12 @@
 #include "wordtools/example_sentences.h"
 
 #include "content/db_text.h"
-#include "content/dictionary.h"
 #include "content/sqlite_query.h"
 
 namespace vobi {
-namespace {
-
-QString SentencesFile(const QString& path) {
-    return path.isEmpty() ? Dictionary().sentencesPath : path;
-}
-
-}  // namespace
 
 int CountExampleSentences(const QString& word, const QString& sentencesPath) {
-    SqlQuery q(SentencesFile(sentencesPath), "select count(*) from word where Word=?1;",
-               {WordToKey(word)});
+    SqlQuery q(sentencesPath, "select count(*) from word where Word=?1;", {WordToKey(word)});
     return q.next() ? q.integer(0) : 0;
 }
 
@@ -24,7 +15,7 @@ bool LoadExampleSentence(const QString& word, int n, ExampleSentence& sentence,
     if (n < 1) {
         return false;
     }
-    SqlQuery q(SentencesFile(sentencesPath), "select * from word where Word=?1 limit 1 offset ?2;",
+    SqlQuery q(sentencesPath, "select * from word where Word=?1 limit 1 offset ?2;",
                {WordToKey(word), n - 1});
     if (!q.next()) {
         return false;

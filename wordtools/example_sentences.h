@@ -13,12 +13,12 @@ struct ExampleSentence {
 };
 
 // Number of example sentences of a word (apostrophes may be given either way); 0 when the
-// word has none or the database cannot be read. `sentencesPath` defaults to the
-// dictionary store's liju.db.
-int CountExampleSentences(const QString& word, const QString& sentencesPath = {});
+// word has none or the database cannot be read. `sentencesPath`: the dictionary store's
+// liju.db.
+int CountExampleSentences(const QString& word, const QString& sentencesPath);
 
 // Sentence n (1-based, in stored order) of a word. False when there is none.
 bool LoadExampleSentence(const QString& word, int n, ExampleSentence& sentence,
-                         const QString& sentencesPath = {});
+                         const QString& sentencesPath);
 
 }  // namespace vobi

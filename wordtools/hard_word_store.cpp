@@ -1,6 +1,5 @@
 #include "wordtools/hard_word_store.h"
 
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"
@@ -9,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
+#include "settings/settings.h"
 #include "wordtools/word_list_text.h"
 
 #include <QDate>
@@ -182,11 +182,6 @@ bool IsPlainFileName(const QString& name) {
 
 }  // namespace
 
-HardWordStore& HardWords() {
-    static HardWordStore store;
-    return store;
-}
-
 QString HardWordStore::ConfiguredFileName() {
     const QString name = GetProfileString(BookPath(QStringLiteral("book.ini")),
                                           QStringLiteral("hardword"), QStringLiteral("newname"))
@@ -208,8 +203,7 @@ void HardWordStore::LogError(const QString& line) const {
     AppendErrorLine(errorLogPath, line);
 }
 
-void HardWordStore::Open() {
-    AppSettings& settings = Settings();
+void HardWordStore::Open(AppSettings& settings) {
     QString folder;
     if (settings.loggedIn) {
         folder = UserFolderPath(settings.userName);  // "" for a name that cannot be a folder
@@ -248,7 +242,7 @@ void HardWordStore::Open() {
             CreateTable();
         }
         settings.hardWordMigrated = true;
-        WriteSettingInt(QStringLiteral("window"), QStringLiteral("MWChange"), 1);
+        WriteSettingInt(settings, QStringLiteral("window"), QStringLiteral("MWChange"), 1);
         return;
     }
 
@@ -290,7 +284,8 @@ namespace {
 
 // The rows of the transfer file into the user file, in one transaction. Words already in
 // the book are skipped.
-void InsertTransferredWords(const QString& transfer, const QString& userFile,
+void InsertTransferredWords(DictionaryStore& dictionary, const QString& transfer,
+                            const QString& userFile,
                             const std::function<void(const QString&)>& log) {
     const int count = GetProfileInt(transfer, kTransferSection, QStringLiteral("AllNum"), 0);
     Connection c(userFile, false);
@@ -307,7 +302,6 @@ void InsertTransferredWords(const QString& transfer, const QString& userFile,
         if (word.isEmpty() || date.isEmpty()) {
             continue;
         }
-        DictionaryStore& dictionary = Dictionary();
         const QString spelled = dictionary.LookUpWord(word) ? dictionary.entryWord : word;
         Statement present(c, "select 1 from hardword where Word=?1;", {spelled});
         if (present.step() == SQLITE_ROW) {
@@ -360,7 +354,7 @@ void HardWordStore::Migrate() {
 
     // 2. The transfer file into the user file.
     if (QFileInfo::exists(transfer)) {
-        InsertTransferredWords(transfer, userFile, log);
+        InsertTransferredWords(*dictionary_, transfer, userFile, log);
     }
 
     // 3. An unusable user file is made anew; the transfer file still holds the words, so
@@ -369,7 +363,7 @@ void HardWordStore::Migrate() {
     if (userWordCount == -1) {
         QFile::remove(userFile);
         if (CreateTable() && QFileInfo::exists(transfer)) {
-            InsertTransferredWords(transfer, userFile, log);
+            InsertTransferredWords(*dictionary_, transfer, userFile, log);
         }
         userWordCount = CountWords(userFile);
     }
@@ -567,7 +561,7 @@ bool HardWordStore::ImportWords(const QString& source) {
     const QStringList tokens = SplitWordTokens(DecodeWordListText(in.readAll()));
     in.close();
 
-    DictionaryStore& dictionary = Dictionary();
+    DictionaryStore& dictionary = *dictionary_;
     QStringList collected;
     QString previous;
     bool previousAdded = true;

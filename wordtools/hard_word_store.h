@@ -5,6 +5,9 @@
 
 namespace vobi {
 
+struct AppSettings;
+class DictionaryStore;
+
 // The user's hard-word book: one SQLite file per user with the single table
 //   hardword(Word varchar(64) PRIMARY KEY, AddDate datetime, LibID integer, WordID integer)
 // Word is the word as the caller gives it, an apostrophe written as a backquote (callers
@@ -19,6 +22,9 @@ namespace vobi {
 // missing file leaves nothing behind. Used from the UI thread only.
 class HardWordStore {
 public:
+    // `dictionary` spells imported and migrated words; it must outlive the store.
+    explicit HardWordStore(DictionaryStore& dictionary) : dictionary_(&dictionary) {}
+
     QString userFolder;       // User/<name>/ below the application-data folder, or book/
     QString sharedFile;       // the machine-wide file of earlier versions (data folder)
     QString userFile;         // userFolder + file name; "" when no valid name is configured
@@ -28,11 +34,11 @@ public:
     QString migratingDate;
     QString errorLogPath;
 
-    // Computes the paths for the session's user (Settings(): loggedIn, userName), seeds the
+    // Computes the paths for the session's user (settings: loggedIn, userName), seeds the
     // user file from the shared file, creates the table and takes over the shared file's
     // words once per machine (config.ini [window] "MWChange"), or repairs an unusable user
     // file. Call at start-up after the login.
-    void Open();
+    void Open(AppSettings& settings);
 
     // Adds (remove false) or removes (remove true, case-insensitive) one word in the user
     // file. False only when the file cannot be opened. A successful change sets the count
@@ -74,13 +80,12 @@ public:
     static const char* const kCreateTable;
 
 private:
+    DictionaryStore* dictionary_;
+
     bool CreateTable();
     void Migrate();
     bool DeleteWord(const QString& word, const char* failureText);
     void LogError(const QString& line) const;
 };
-
-// The process-wide store.
-HardWordStore& HardWords();
 
 }  // namespace vobi

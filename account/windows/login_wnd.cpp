@@ -3,14 +3,15 @@
 #include "account/account_client.h"
 #include "account/windows/credential_store.h"
 #include "account/windows/local_login.h"
+#include "account/windows/login_msg_wnd.h"
 #include "account/windows/register_wnd.h"
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/user_folder.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/trace.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
 #include "ui/message_dlg.h"
 
 #include <QMutex>
@@ -33,7 +34,7 @@ const QString kBadName = QStringLiteral("用户名里有不能使用的字符，
 
 }  // namespace
 
-CLoginWnd::CLoginWnd() = default;
+CLoginWnd::CLoginWnd(AppSettings& settings) : settings_(settings) {}
 
 CLoginWnd::~CLoginWnd() = default;
 
@@ -48,13 +49,14 @@ void CLoginWnd::Notify(TNotifyUI& msg) {
             SetControlFocus(QStringLiteral("UserName"));
         }
     } else if (msg.sType == QLatin1String("selectchanged") && !filling_) {
-        AppSettings& s = Settings();
+        AppSettings& s = settings_;
         if (name == QLatin1String("AutoLogin")) {
             s.autoLogin = GetCheck(name);
-            WriteSettingInt(QStringLiteral("window"), QStringLiteral("AutoLogin"), s.autoLogin);
+            WriteSettingInt(settings_, QStringLiteral("window"), QStringLiteral("AutoLogin"),
+                            s.autoLogin);
         } else if (name == QLatin1String("KeepPassword")) {
             s.keepPassword = GetCheck(name);
-            WriteSettingInt(QStringLiteral("window"), QStringLiteral("KeepPassword"),
+            WriteSettingInt(settings_, QStringLiteral("window"), QStringLiteral("KeepPassword"),
                             s.keepPassword);
         }
     } else if (msg.sType == QLatin1String("click")) {
@@ -96,7 +98,7 @@ LRESULT CLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
 }
 
 void CLoginWnd::OnWindowInit() {
-    AppSettings& s = Settings();
+    AppSettings& s = settings_;
     filling_ = true;
     SetCheck(QStringLiteral("AutoLogin"), s.autoLogin);
     SetCheck(QStringLiteral("KeepPassword"), s.keepPassword);
@@ -131,8 +133,8 @@ void CLoginWnd::OnWindowInit() {
             w->filling_ = true;
             w->SetCheck(QStringLiteral("AutoLogin"), false);
             w->filling_ = false;
-            Settings().autoLogin = false;
-            WriteSettingInt(QStringLiteral("window"), QStringLiteral("AutoLogin"), 0);
+            w->settings_.autoLogin = false;
+            WriteSettingInt(w->settings_, QStringLiteral("window"), QStringLiteral("AutoLogin"), 0);
             w->SetControlText(QStringLiteral("UserName"), name);
             return;
         }
@@ -213,7 +215,7 @@ void CLoginWnd::FinishLogin() {
         failure.ShowModal();
         return;
     }
-    AppSettings& s = Settings();
+    AppSettings& s = settings_;
     userFolder = UserDataPath(QStringLiteral("User\\") + userName + QStringLiteral("\\"));
     s.userName = userName;
     s.userFolder = userFolder;

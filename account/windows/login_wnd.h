@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/settings.h"
 #include "ui/window.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ public:
     // The login worker finished (posted to this window).
     static constexpr UINT kLoginDone = msg::kUser + 200;
 
-    CLoginWnd();
+    explicit CLoginWnd(AppSettings& settings);
     ~CLoginWnd() override;
 
     QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
@@ -38,6 +39,7 @@ public:
     QString serviceUrl;
 
 private:
+    AppSettings& settings_;
     struct Outcome;
 
     void OnWindowInit();

@@ -1,9 +1,10 @@
 #include "account/windows/register_wnd.h"
 
 #include "account/account_client.h"
-#include "app/messages.h"
+#include "account/windows/login_msg_wnd.h"
 #include "content/user_folder.h"
 #include "platform/registry.h"
+#include "settings/messages.h"
 #include "ui/message_dlg.h"
 
 #include <QApplication>

@@ -1,12 +1,11 @@
 #include "media/windows/down_window.h"
 
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "media/downloader.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
+#include "settings/messages.h"
 #include "ui/controls.h"
 #include "ui/message_dlg.h"
 
@@ -283,7 +282,7 @@ QString CDownMusicPack::ListeningUnitText(int unit) const {
 }
 
 void CDownMusicPack::Complete() {
-    if (!RecordVoicePackDone(Settings().userName, bookId, volumeName)) {
+    if (!RecordVoicePackDone(userName, bookId, volumeName)) {
         DebugTrace(QStringLiteral("语音包下载记录写入失败:%s-%s"), bookId, volumeName);
     }
     completed = true;
@@ -296,8 +295,9 @@ void CDownMusicPack::Complete() {
 }
 
 bool RunVoicePackWindow(WindowImplBase* parent, const QString& bookId, const QString& volume,
-                        bool listening) {
+                        bool listening, const QString& userName) {
     CDownMusicPack window;
+    window.userName = userName;
     window.bookId = bookId;
     window.volumeName = volume;
     window.listeningMode = listening;

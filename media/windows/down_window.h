@@ -101,6 +101,7 @@ public:
     QString bookId;
     QString volumeName;
     bool listeningMode = false;
+    QString userName;  // the session's user: down.dll in that user's folder
 
     // Progress, readable by tests.
     int wordCount() const { return static_cast<int>(words_.size()); }
@@ -134,9 +135,9 @@ private:
     bool listeningStarted_ = false;
 };
 
-// Opens the voice-pack window modally above `parent` for a volume of a book; true when it
-// closed with result 1 (finished, or closed by the child).
+// Opens the voice-pack window modally above `parent` for a volume of a book, recording it
+// for `userName`; true when it closed with result 1 (finished, or closed by the child).
 bool RunVoicePackWindow(WindowImplBase* parent, const QString& bookId, const QString& volume,
-                        bool listening);
+                        bool listening, const QString& userName);
 
 }  // namespace vobi

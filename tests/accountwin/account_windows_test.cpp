@@ -3,10 +3,10 @@
 #include "account/windows/local_login.h"
 #include "account/windows/login_wnd.h"
 #include "account/windows/register_wnd.h"
-#include "app/settings.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "tests/server/server_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
@@ -35,8 +35,7 @@ protected:
         ASSERT_TRUE(server_.started());
         test::UseBuiltSkin();
         folders_.root().write("app/language.ini", ToAnsi(QString::fromUtf8(kLanguage)));
-        Settings() = AppSettings{};
-        LoadAppSettings(Settings());
+        LoadAppSettings(settings_);
         auto store = std::make_unique<MemoryCredentialStore>();
         store_ = store.get();
         CredentialStore::SetInstance(std::move(store));
@@ -66,6 +65,7 @@ protected:
 
     test::TempAppFolders folders_;
     test::ServerProcess server_;
+    AppSettings settings_;
     MemoryCredentialStore* store_ = nullptr;
     QObject guard_;  // owns the message pollers
 };
@@ -202,7 +202,7 @@ TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
 
 TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
     ASSERT_TRUE(Register("amy", "secret1"));
-    CLoginWnd w;
+    CLoginWnd w(settings_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -219,8 +219,8 @@ TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
     test::ClickControl(w, "BtnLogin");
     ASSERT_TRUE(test::PumpUntil([&] { return w.IsClosed(); }, 20000));
     EXPECT_EQ(w.result, CLoginWnd::kLoggedIn);
-    EXPECT_EQ(Settings().userName, "amy");
-    EXPECT_EQ(GetProfileString(Settings().configPath, "Login", "Name"), "amy");
+    EXPECT_EQ(settings_.userName, "amy");
+    EXPECT_EQ(GetProfileString(settings_.configPath, "Login", "Name"), "amy");
     EXPECT_EQ(store_->Get("amy"), QString("secret1"));
     const QString record = GetProfileString(LocalInfoPath("amy"), "amy", "Pw");
     EXPECT_TRUE(record.startsWith("pbkdf2_sha256$"));
@@ -263,7 +263,7 @@ TEST_F(AccountWindows, OfflineLoginUsesTheLocalRecordOnly) {
     WriteLocalLogin("amy", HashLocalPassword("secret1"));
     for (const auto& [password, expected] : {std::pair{"secret1", 1}, {"other12", 0}}) {
         SCOPED_TRACE(password);
-        CLoginWnd w;
+        CLoginWnd w(settings_);
         w.serviceUrl = "http://127.0.0.1:1";  // nothing listens there
         ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
         w.ShowWindow();
@@ -282,15 +282,15 @@ TEST_F(AccountWindows, OfflineLoginUsesTheLocalRecordOnly) {
 }
 
 TEST_F(AccountWindows, AutoLoginWithoutARememberedPasswordSwitchesItselfOff) {
-    WriteProfileString(Settings().configPath, "window", "AutoLogin", "1");
-    WriteProfileString(Settings().configPath, "Login", "Name", "amy");
-    LoadAppSettings(Settings());
-    CLoginWnd w;
+    WriteProfileString(settings_.configPath, "window", "AutoLogin", "1");
+    WriteProfileString(settings_.configPath, "Login", "Name", "amy");
+    LoadAppSettings(settings_);
+    CLoginWnd w(settings_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
     ASSERT_TRUE(test::PumpUntil([&] { return !w.GetCheck("AutoLogin"); }));
-    EXPECT_EQ(GetProfileString(Settings().configPath, "window", "AutoLogin"), "0");
+    EXPECT_EQ(GetProfileString(settings_.configPath, "window", "AutoLogin"), "0");
     EXPECT_EQ(w.GetControlText("UserName"), "amy");
     EXPECT_TRUE(w.IsControlEnabled("BtnLogin"));
     EXPECT_FALSE(w.IsClosed());
@@ -299,10 +299,10 @@ TEST_F(AccountWindows, AutoLoginWithoutARememberedPasswordSwitchesItselfOff) {
 TEST_F(AccountWindows, AutoLoginWithARememberedPasswordLogsIn) {
     ASSERT_TRUE(Register("amy", "secret1"));
     store_->Write("amy", "secret1");
-    WriteProfileString(Settings().configPath, "window", "AutoLogin", "1");
-    WriteProfileString(Settings().configPath, "Login", "Name", "amy");
-    LoadAppSettings(Settings());
-    CLoginWnd w;
+    WriteProfileString(settings_.configPath, "window", "AutoLogin", "1");
+    WriteProfileString(settings_.configPath, "Login", "Name", "amy");
+    LoadAppSettings(settings_);
+    CLoginWnd w(settings_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -312,12 +312,12 @@ TEST_F(AccountWindows, AutoLoginWithARememberedPasswordLogsIn) {
 
 TEST_F(AccountWindows, KeepPasswordFillsTheRememberedPassword) {
     store_->Write("amy", "secret1");
-    WriteProfileString(Settings().configPath, "Login", "Name", "amy");
+    WriteProfileString(settings_.configPath, "Login", "Name", "amy");
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep);
-        WriteProfileString(Settings().configPath, "window", "KeepPassword", keep ? "1" : "0");
-        LoadAppSettings(Settings());
-        CLoginWnd w;
+        WriteProfileString(settings_.configPath, "window", "KeepPassword", keep ? "1" : "0");
+        LoadAppSettings(settings_);
+        CLoginWnd w(settings_);
         ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
         w.ShowWindow();
         test::Pump(50);
@@ -329,7 +329,7 @@ TEST_F(AccountWindows, KeepPasswordFillsTheRememberedPassword) {
 }
 
 TEST_F(AccountWindows, NamesThatCannotBeFoldersAreRefusedBeforeAnyRequest) {
-    CLoginWnd w;
+    CLoginWnd w(settings_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();

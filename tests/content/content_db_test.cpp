@@ -238,19 +238,18 @@ class DictionaryTest : public ContentDbTest {
 protected:
     void SetUp() override {
         ContentDbTest::SetUp();
-        LoadDictionaryPaths(folder_);
-        Dictionary().currentWord = {};
-        Dictionary().entryWord.clear();
+        LoadDictionaryPaths(dictionary_, folder_);
     }
+    DictionaryStore dictionary_;
 };
 
 TEST_F(DictionaryTest, PathsComeFromTheBookFolder) {
-    EXPECT_EQ(Dictionary().dictionaryPath, folder_ + QStringLiteral("/word.db"));
-    EXPECT_EQ(Dictionary().sentencesPath, folder_ + QStringLiteral("/liju.db"));
+    EXPECT_EQ(dictionary_.dictionaryPath, folder_ + QStringLiteral("/word.db"));
+    EXPECT_EQ(dictionary_.sentencesPath, folder_ + QStringLiteral("/liju.db"));
 }
 
 TEST_F(DictionaryTest, DictionaryWordPhoneticsAndMeaning) {
-    DictionaryStore& dict = Dictionary();
+    DictionaryStore& dict = dictionary_;
     bool hasBritish = false;
     QString american;
     QString meaning;
@@ -272,7 +271,7 @@ TEST_F(DictionaryTest, DictionaryWordPhoneticsAndMeaning) {
 }
 
 TEST_F(DictionaryTest, LookUpCurrentWordFillsEntryAndCurrentWord) {
-    DictionaryStore& dict = Dictionary();
+    DictionaryStore& dict = dictionary_;
     ASSERT_TRUE(dict.LookUpCurrentWord(QStringLiteral("DON'T")));  // case-insensitive
     EXPECT_EQ(dict.entryWord, QStringLiteral("don`t"));
     EXPECT_EQ(dict.currentWord.word, QStringLiteral("don`t"));
@@ -293,8 +292,8 @@ TEST_F(DictionaryTest, LookUpCurrentWordFillsEntryAndCurrentWord) {
 }
 
 TEST_F(DictionaryTest, MissingDictionaryFindsNothing) {
-    LoadDictionaryPaths(temp_.path() + QStringLiteral("/none"));
-    DictionaryStore& dict = Dictionary();
+    LoadDictionaryPaths(dictionary_, temp_.path() + QStringLiteral("/none"));
+    DictionaryStore& dict = dictionary_;
     EXPECT_FALSE(dict.LookUpCurrentWord(QStringLiteral("apple")));
     EXPECT_EQ(dict.GetMeaning(QStringLiteral("apple")), QString());
     EXPECT_FALSE(dict.GetDictionaryWord(QStringLiteral("apple"), nullptr, nullptr, nullptr));

@@ -1,12 +1,12 @@
 #include "tests/learning/learning_fixture.h"
 
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "tests/wordtools/wordtools_fixture.h"
 
 #include <QDir>
@@ -105,14 +105,13 @@ StudyFixture::StudyFixture() : folders(std::make_unique<TempAppFolders>()) {
     WriteProfileString(ini, QStringLiteral("DyName"), QStringLiteral("12-%1-1").arg(up),
                        QStringLiteral("Unit 1 Hello!"));
 
-    AppSettings& s = Settings();
-    s = AppSettings{};
+    AppSettings& s = settings;
     s.configPath = DataPath(QStringLiteral("config.ini"));
     s.loggedIn = true;
     s.userName = QStringLiteral("tom");
     Selection() = BookSelection{};
     LoadBookSelection(true, QStringLiteral("tom"));
-    LoadDictionaryPaths(BookFolder());
+    LoadDictionaryPaths(this->dictionary, BookFolder());
 }
 
 QString StudyFixture::bookFolder() const {

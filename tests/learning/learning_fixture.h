@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/dictionary.h"
+#include "settings/settings.h"
 #include "tests/support/temp_folder.h"
 
 #include <QString>
@@ -23,6 +25,8 @@ public:
     QString bookFolder() const;
 
     std::unique_ptr<TempAppFolders> folders;
+    AppSettings settings;        // user "tom" logged in
+    DictionaryStore dictionary;  // of the fixture's book folder
 };
 
 }  // namespace vobi::test

@@ -1,11 +1,11 @@
 // The study logic on the sample content that the content generator builds.
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "content/dictionary.h"
 #include "learning/study_card.h"
 #include "learning/study_content.h"
 #include "platform/paths.h"
+#include "settings/settings.h"
 #include "tests/support/temp_folder.h"
 #include "wordtools/example_sentences.h"
 #include "wordtools/hard_word_store.h"
@@ -34,17 +34,17 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
     InitAppFolders({root.file(QStringLiteral("app")), root.file(QStringLiteral("data"))});
 
-    AppSettings& settings = Settings();
-    settings = AppSettings{};
+    AppSettings settings;
     settings.configPath = DataPath(QStringLiteral("config.ini"));
     settings.loggedIn = true;
     settings.userName = QStringLiteral("tom");
     BookSelection& selection = Selection();
     selection = BookSelection{};
     LoadBookSelection(true, QStringLiteral("tom"));
-    LoadDictionaryPaths(BookFolder());
-    HardWordStore store;
-    store.Open();
+    DictionaryStore dictionary;
+    LoadDictionaryPaths(dictionary, BookFolder());
+    HardWordStore store(dictionary);
+    store.Open(settings);
     EXPECT_EQ(store.CountWords(store.userFile), 0);
 
     const int units = UnitCountOfVolume(selection);
@@ -60,12 +60,13 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
         for (int number = 1; number <= words.words.size(); ++number) {
             const QString word = words.words[number - 1];
             SCOPED_TRACE(word.toStdString());
-            LoadWordRecord(word, selection.bookId);
-            EXPECT_FALSE(Dictionary().currentWord.meaning.isEmpty());
-            EXPECT_FALSE(Dictionary().currentWord.americanPhonetic.isEmpty());
-            EXPECT_GE(CountExampleSentences(word), 1);
-            const ChoiceSet choice =
-                BuildChoice(word, LoadChoicePool(selection, number), 2, OptionMeaning);
+            const CurrentWord record = LoadWordRecord(dictionary, word, selection.bookId);
+            EXPECT_FALSE(record.meaning.isEmpty());
+            EXPECT_FALSE(record.americanPhonetic.isEmpty());
+            EXPECT_GE(CountExampleSentences(word, dictionary.sentencesPath), 1);
+            const ChoiceSet choice = BuildChoice(
+                word, LoadChoicePool(selection, number), 2,
+                [&dictionary](const QString& w) { return OptionMeaning(dictionary, w); });
             EXPECT_EQ(QSet<QString>(choice.words.begin(), choice.words.end()).size(), 4);
             for (int slot = 0; slot < 4; ++slot) {
                 EXPECT_TRUE(choice.enabled[slot]);

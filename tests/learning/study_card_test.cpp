@@ -12,7 +12,8 @@ namespace {
 TEST(StudyCard, EachStepShowsItsPanels) {
     struct Row {
         int mode;
-        bool sword, jieshi, mode1, mode2, spinxie, next, photo, etoa, atoe, pinxie;
+        bool word, meaningAsWord, cardPanel, choicePanel, spelling, next, photo, etoa, atoe,
+            spellingMode;
         const char* checked;
         const char* focus;
         int kind;
@@ -29,17 +30,17 @@ TEST(StudyCard, EachStepShowsItsPanels) {
         SCOPED_TRACE(r.mode);
         const ModeView v = ViewForMode(r.mode);
         EXPECT_TRUE(v.valid);
-        EXPECT_EQ(v.sword, r.sword);
-        EXPECT_EQ(v.swordJieshi, r.jieshi);
-        EXPECT_EQ(v.mode1, r.mode1);
-        EXPECT_EQ(v.mode2, r.mode2);
-        EXPECT_EQ(v.spinxie, r.spinxie);
-        EXPECT_EQ(v.snextSx, r.next);
+        EXPECT_EQ(v.word, r.word);
+        EXPECT_EQ(v.meaningAsWord, r.meaningAsWord);
+        EXPECT_EQ(v.cardPanel, r.cardPanel);
+        EXPECT_EQ(v.choicePanel, r.choicePanel);
+        EXPECT_EQ(v.spellingPanel, r.spelling);
+        EXPECT_EQ(v.nextStepPanel, r.next);
         EXPECT_EQ(v.photo, r.photo);
         EXPECT_FALSE(v.tipWrong);
         EXPECT_EQ(v.modeEtoAEnabled, r.etoa);
         EXPECT_EQ(v.modeAtoEEnabled, r.atoe);
-        EXPECT_EQ(v.modePinXieEnabled, r.pinxie);
+        EXPECT_EQ(v.spellingModeEnabled, r.spellingMode);
         EXPECT_EQ(v.checkedOption, QLatin1String(r.checked));
         EXPECT_EQ(v.focus, QLatin1String(r.focus));
         EXPECT_EQ(v.optionKind, r.kind);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vobi {
 namespace {
 
@@ -20,6 +22,9 @@ protected:
     test::StudyFixture fixture_;
     BookSelection& selection_ = Selection();
 
+    std::function<QString(const QString&)> MeaningOf() {
+        return [this](const QString& word) { return OptionMeaning(fixture_.dictionary, word); };
+    }
     void ChooseUnit(int unit) {
         selection_.unitNumber = unit;
         selection_.WriteUnitNumber();
@@ -34,7 +39,6 @@ TEST_F(StudyContentTest, UnitWordsInBookOrder) {
                            QStringLiteral("dog"), QStringLiteral("egg")}));
     EXPECT_FALSE(unit.retried);
     EXPECT_FALSE(unit.noWords);
-    EXPECT_EQ(Dictionary().unitWordCount, 5);
     EXPECT_EQ(UnitCountOfVolume(selection_), 3);
 
     ChooseUnit(2);
@@ -100,8 +104,7 @@ TEST_F(StudyContentTest, SmallUnitPoolTakesTheBookAndOptionsStayDistinct) {
         pool.contains(QStringLiteral("don't")));  // the book's spelling, apostrophe restored
     for (unsigned seed = 0; seed < 100; ++seed) {
         std::mt19937 random(seed);
-        const ChoiceSet choice =
-            BuildChoice(QStringLiteral("don't"), pool, 2, OptionMeaning, random);
+        const ChoiceSet choice = BuildChoice(QStringLiteral("don't"), pool, 2, MeaningOf(), random);
         EXPECT_EQ(std::count(choice.words.begin(), choice.words.end(), QStringLiteral("don't")), 1);
         EXPECT_EQ(choice.texts[choice.right], QStringLiteral("不要"));
         for (int slot = 0; slot < 4; ++slot) {
@@ -110,40 +113,63 @@ TEST_F(StudyContentTest, SmallUnitPoolTakesTheBookAndOptionsStayDistinct) {
     }
 }
 
+TEST_F(StudyContentTest, UnitCacheFollowsTheSelection) {
+    selection_.ReadChosenBookId();
+    selection_.ReadVolumeName();
+    ChooseUnit(1);
+    UnitContentCache cache(fixture_.dictionary);
+    cache.Sync(selection_);
+    EXPECT_EQ(cache.bookId(), 12);
+    EXPECT_EQ(cache.ChoicePool(1), LoadChoicePool(selection_, 1));
+    EXPECT_EQ(cache.WordRecord(QStringLiteral("apple")).meaning, QStringLiteral("苹果&苹果树"));
+    EXPECT_EQ(cache.OptionMeaning(QStringLiteral("apple")),
+              OptionMeaning(fixture_.dictionary, QStringLiteral("apple")));
+
+    // Held while the unit stays; another unit is read anew (a small unit takes the book).
+    cache.Sync(selection_);
+    EXPECT_EQ(cache.ChoicePool(2), LoadChoicePool(selection_, 2));
+    ChooseUnit(2);
+    cache.Sync(selection_);
+    const QStringList pool = cache.ChoicePool(2);
+    EXPECT_EQ(pool, LoadChoicePool(selection_, 2));
+    EXPECT_EQ(pool.size(), 2 + 9);
+}
+
 TEST_F(StudyContentTest, WordRecordAndExampleSentence) {
-    LoadWordRecord(QStringLiteral("apple"), 12);
-    const CurrentWord& record = Dictionary().currentWord;
+    const CurrentWord record = LoadWordRecord(fixture_.dictionary, QStringLiteral("apple"), 12);
     EXPECT_EQ(record.word, QStringLiteral("apple"));
     EXPECT_EQ(record.meaning, QStringLiteral("苹果&苹果树"));
     EXPECT_EQ(ShownMeaning(record.meaning), QStringLiteral("苹果"));
     EXPECT_EQ(record.americanPhonetic, QStringLiteral("美 [apple]"));
     EXPECT_TRUE(record.hasBritishPhonetic);
 
-    LoadWordRecord(QStringLiteral("zebra"), 12);
-    EXPECT_TRUE(Dictionary().currentWord.meaning.isEmpty());
-    EXPECT_TRUE(Dictionary().currentWord.americanPhonetic.isEmpty());
+    const CurrentWord unknown = LoadWordRecord(fixture_.dictionary, QStringLiteral("zebra"), 12);
+    EXPECT_EQ(unknown.word, QStringLiteral("zebra"));
+    EXPECT_TRUE(unknown.meaning.isEmpty());
+    EXPECT_TRUE(unknown.americanPhonetic.isEmpty());
 
-    EXPECT_EQ(CountExampleSentences(QStringLiteral("apple")), 2);
+    const QString sentences = fixture_.dictionary.sentencesPath;
+    EXPECT_EQ(CountExampleSentences(QStringLiteral("apple"), sentences), 2);
     ExampleSentence sentence;
-    ASSERT_TRUE(LoadExampleSentence(QStringLiteral("apple"), 2, sentence));
+    ASSERT_TRUE(LoadExampleSentence(QStringLiteral("apple"), 2, sentence, sentences));
     EXPECT_FALSE(sentence.hasSound);
     EXPECT_EQ(sentence.english, QStringLiteral("Apples are red."));
-    ASSERT_TRUE(LoadExampleSentence(QStringLiteral("ice cream"), 1, sentence));
+    ASSERT_TRUE(LoadExampleSentence(QStringLiteral("ice cream"), 1, sentence, sentences));
     EXPECT_EQ(HighlightedSentenceMarkup(SentenceForDisplay(sentence.english),
                                         QStringLiteral("ice cream")),
               QStringLiteral("I like {c #ff0000}ice cream.{/c}"));
-    ASSERT_TRUE(LoadExampleSentence(QStringLiteral("don't"), 1, sentence));
+    ASSERT_TRUE(LoadExampleSentence(QStringLiteral("don't"), 1, sentence, sentences));
     EXPECT_TRUE(sentence.hasSound);
     EXPECT_EQ(SentenceForDisplay(sentence.english), QStringLiteral("Don't run!"));
     EXPECT_EQ(sentence.chinese, QStringLiteral("别跑！"));
-    EXPECT_FALSE(LoadExampleSentence(QStringLiteral("apple"), 3, sentence));
-    EXPECT_FALSE(LoadExampleSentence(QStringLiteral("zebra"), 1, sentence));
-    EXPECT_EQ(CountExampleSentences(QStringLiteral("' OR '1'='1")), 0);
+    EXPECT_FALSE(LoadExampleSentence(QStringLiteral("apple"), 3, sentence, sentences));
+    EXPECT_FALSE(LoadExampleSentence(QStringLiteral("zebra"), 1, sentence, sentences));
+    EXPECT_EQ(CountExampleSentences(QStringLiteral("' OR '1'='1"), sentences), 0);
 }
 
 TEST_F(StudyContentTest, HardWordButtonsAndHotKey) {
-    HardWordStore store;
-    store.Open();
+    HardWordStore store(fixture_.dictionary);
+    store.Open(fixture_.settings);
     StudySession session;
     session.StartUnit({QStringLiteral("don't"), QStringLiteral("cat")}, 2, 3);
     HardWordButtons b = RefreshHardState(session, store);

@@ -1,6 +1,5 @@
 #include "media/windows/down_window.h"
 
-#include "app/settings.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "content/user_folder.h"
@@ -50,7 +49,6 @@ protected:
         WriteProfileString(language, "downmp3", "downing", "正在下载");
         WriteProfileString(language, "downmp3", "stop", "已暂停");
         WriteProfileString(language, "message", "DownOk", "语音包下载好了");
-        Settings().userName = QStringLiteral("kid");
 
         // Book 30: three words in the volume, one elsewhere; listening items in two units.
         const QString sme = EscapeDbText(kVolume);
@@ -134,6 +132,7 @@ TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
     file.close();
 
     CDownMusicPack pack;
+    pack.userName = QStringLiteral("kid");
     pack.bookId = "30";
     pack.volumeName = kVolume;
     ASSERT_TRUE(pack.Create(nullptr, "voice pack", WindowStyle::Dialog));
@@ -165,6 +164,7 @@ TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
 
 TEST_F(DownWindowTest, ListeningModeFetchesTheWordsThenEveryUnitsItems) {
     CDownMusicPack pack;
+    pack.userName = QStringLiteral("kid");
     pack.bookId = "30";
     pack.volumeName = kVolume;
     pack.listeningMode = true;
@@ -195,6 +195,7 @@ TEST_F(DownWindowTest, ListeningModeFetchesTheWordsThenEveryUnitsItems) {
 
 TEST_F(DownWindowTest, VolumeWithoutWordsFinishesAtOnceAtZeroOfZero) {
     CDownMusicPack pack;
+    pack.userName = QStringLiteral("kid");
     pack.bookId = "30";
     pack.volumeName = "五年级上册";
     ASSERT_TRUE(pack.Create(nullptr, "voice pack", WindowStyle::Dialog));

@@ -1,10 +1,10 @@
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
 #include "tests/content/content_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
@@ -32,14 +32,14 @@ protected:
     void SetUp() override {
         test::UseBuiltSkin();
         qputenv("XDG_CONFIG_HOME", folders_.root().file("xdg").toUtf8());
-        Settings() = AppSettings{};
-        LoadAppSettings(Settings());
+        LoadAppSettings(context_.settings);
     }
     void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
     QString Config(const char* section, const char* key) {
-        return GetProfileString(Settings().configPath, section, key, "<none>");
+        return GetProfileString(context_.settings.configPath, section, key, "<none>");
     }
     test::TempAppFolders folders_;
+    AppContext context_;
 };
 
 struct SettingsCase {
@@ -80,16 +80,16 @@ TEST_F(ShellWindows, SettingsWindowStoresEveryChangeAtOnce) {
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(Settings().configPath);
+        QFile::remove(context_.settings.configPath);
         SetAutoStartEntry(false, {});
         for (const auto& [key, value] : c.config) {
             const QString section = QString(key) == "num" ? "write" : "window";
             WriteProfileString(DataPath("config.ini"), section, key, value);
         }
-        Settings() = AppSettings{};
-        LoadAppSettings(Settings());
+        context_.settings = AppSettings{};
+        LoadAppSettings(context_.settings);
 
-        CSettingWnd w;
+        CSettingWnd w(context_.settings);
         ASSERT_TRUE(w.Create(nullptr, "设置"));
         w.ShowWindow();
         test::Pump(20);
@@ -109,8 +109,8 @@ TEST_F(ShellWindows, SettingsWindowStoresEveryChangeAtOnce) {
 TEST_F(ShellWindows, SettingsWindowShowsTheCurrentValues) {
     WriteProfileString(DataPath("config.ini"), "window", "ExitStyle", "1");
     WriteProfileString(DataPath("config.ini"), "write", "num", "30");
-    LoadAppSettings(Settings());
-    CSettingWnd w;
+    LoadAppSettings(context_.settings);
+    CSettingWnd w(context_.settings);
     w.startPage = 1;
     ASSERT_TRUE(w.Create(nullptr, "设置"));
     w.ShowWindow();
@@ -140,7 +140,7 @@ protected:
         bool handled = false;
         frame_.HandleMessage(msg::kKeyDown, static_cast<WPARAM>(key), 0, handled);
     }
-    CMainFrame frame_;
+    CMainFrame frame_{context_};
 };
 
 TEST_F(MainFrameTest, SwitchesAllSevenPages) {
@@ -161,21 +161,21 @@ TEST_F(MainFrameTest, SwitchesAllSevenPages) {
 }
 
 TEST_F(MainFrameTest, EscapeFollowsTheStoredExitChoice) {
-    Settings().showExit = 1;
-    Settings().exitStyle = 0;
+    context_.settings.showExit = 1;
+    context_.settings.exitStyle = 0;
     Key(Qt::Key_Escape);
     EXPECT_FALSE(frame_.IsWindowVisible());
     EXPECT_FALSE(frame_.IsClosed());
     frame_.ShowAndRaise();
     EXPECT_TRUE(frame_.IsWindowVisible());
 
-    Settings().exitStyle = 1;
+    context_.settings.exitStyle = 1;
     Key(Qt::Key_Escape);
     EXPECT_TRUE(frame_.IsClosed());
 }
 
 TEST_F(MainFrameTest, EscapeAsksWithTheExitWindow) {
-    Settings().showExit = 0;
+    context_.settings.showExit = 0;
     bool asked = false;
     QTimer::singleShot(100, [&asked] {
         WindowImplBase* exit = WindowImplBase::FindWindowByClass("ExitFrame");
@@ -195,10 +195,10 @@ TEST_F(MainFrameTest, EscapeAsksWithTheExitWindow) {
 TEST_F(MainFrameTest, CtrlWTogglesOnlyWhenSwitchedOn) {
     const LPARAM ctrlW = (Qt::ControlModifier | Qt::Key_W).toCombined();
     bool handled = false;
-    Settings().shortCut = 0;
+    context_.settings.shortCut = 0;
     frame_.HandleMessage(msg::kHotKey, 1, ctrlW, handled);
     EXPECT_TRUE(frame_.IsWindowVisible());
-    Settings().shortCut = 1;
+    context_.settings.shortCut = 1;
     frame_.HandleMessage(msg::kHotKey, 1, ctrlW, handled);
     EXPECT_FALSE(frame_.IsWindowVisible());
     frame_.HandleMessage(msg::kHotKey, 1, ctrlW, handled);
@@ -257,13 +257,13 @@ protected:
         WriteProfileString(book + "book.ini", "hot", "num", "2");
         WriteProfileString(book + "book.ini", "hot", "1", "A");
         WriteProfileString(book + "book.ini", "hot", "2", "B");
-        Settings().loggedIn = true;
+        context_.settings.loggedIn = true;
         LoadBookSelection(true, "amy");
     }
 };
 
 TEST_F(BookChooserTest, ShowsBadgesAndTilesAndChoosesAVolume) {
-    CChsBook w;
+    CChsBook w(context_.settings);
     ASSERT_TRUE(w.Create(nullptr, "选择课本"));
     w.ShowWindow();
     test::Pump(30);
@@ -333,7 +333,7 @@ TEST_F(BookChooserTest, MarksTheCurrentVolumeAndShowsBookFolderCovers) {
 }
 
 TEST_F(BookChooserTest, ClickingTheShownBookKeepsItsTiles) {
-    CChsBook w;
+    CChsBook w(context_.settings);
     ASSERT_TRUE(w.Create(nullptr, "选择课本"));
     w.ShowWindow();
     test::Pump(30);
@@ -353,8 +353,8 @@ TEST_F(BookChooserTest, ClickingTheShownBookKeepsItsTiles) {
 // The voice-pack button of a tile opens the download window above the chooser; a finished
 // pack is recorded for the user and the chooser stays open.
 TEST_F(BookChooserTest, VoicePackButtonOpensTheDownloadWindow) {
-    Settings().userName = "amy";
-    CMainFrame frame;
+    context_.settings.userName = "amy";
+    CMainFrame frame(context_);
     ASSERT_TRUE(frame.CreateMainWindow());
     frame.ShowWindow();
     test::Pump(30);

@@ -1,8 +1,8 @@
 #include "ui/shell/study_page.h"
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "learning/mission_log.h"
 #include "platform/paths.h"
+#include "settings/settings.h"
 #include "tests/learning/learning_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls.h"
@@ -31,9 +31,10 @@ class StudyPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseBuiltSkin();
-        Settings().chosenOnce = true;
-        HardWords() = HardWordStore{};
-        HardWords().Open();
+        context_.settings = fixture_.settings;
+        context_.dictionary = fixture_.dictionary;
+        context_.settings.chosenOnce = true;
+        context_.hardWords.Open(context_.settings);
         CStudyPage& page = frame_.StudyPage();
         page.playWord = [this](const QString& word) { played_.append(word); };
         page.playMark = [this](bool right) { marks_.append(right); };
@@ -106,7 +107,8 @@ protected:
     }
 
     test::StudyFixture fixture_;
-    CMainFrame frame_;
+    AppContext context_;
+    CMainFrame frame_{context_};
     QStringList played_;
     QList<bool> marks_;
     QStringList requests_;
@@ -382,11 +384,11 @@ TEST_F(StudyPageTest, HardWordButtonsAndHardWordMode) {
     EXPECT_FALSE(Visible("Removeword"));
     Click("Addword");
     EXPECT_TRUE(Visible("Removeword"));
-    EXPECT_TRUE(HardWords().CheckDb(HardWords().userFile, "apple"));
+    EXPECT_TRUE(context_.hardWords.CheckDb(context_.hardWords.userFile, "apple"));
     Click("NextG");
     bool handled = false;
     frame_.HandleMessage(msg::kHotKey, 1, Qt::Key_Equal | int(Qt::ControlModifier), handled);
-    EXPECT_TRUE(HardWords().CheckDb(HardWords().userFile, "banana"));
+    EXPECT_TRUE(context_.hardWords.CheckDb(context_.hardWords.userFile, "banana"));
     EXPECT_TRUE(Visible("Removeword"));
 
     CStudyPage& page = frame_.StudyPage();

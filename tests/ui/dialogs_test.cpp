@@ -2,7 +2,6 @@
 
 #include "ui_test_support.h"
 
-#include "app/settings.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -24,11 +23,7 @@ protected:
         folders_.root().write(
             QStringLiteral("app/language.ini"),
             ToAnsi(QStringLiteral("[message]\r\nStudyHardWordOk=生词本学完了，再学一遍吗？\r\n"
-                                  "DownOk=下载完成\r\ninputSuggest=请输入意见\r\n"
-                                  "[login]\r\nLoginOk=欢迎你，%s！\r\nRegisterOk=注册成功\r\n"
-                                  "BdOk=绑定成功\r\nBackPwOk=密码已找回\r\n")));
-        Settings() = AppSettings{};
-        Settings().configPath = DataPath(QStringLiteral("config.ini"));
+                                  "DownOk=下载完成\r\ninputSuggest=请输入意见\r\n")));
     }
     // Clicks `name` in the topmost window of `cls` once it shows.
     static void ClickLater(const QString& cls, const QString& name) {
@@ -91,71 +86,6 @@ TEST_F(DialogsTest, ShowMessageByKeyReadsTheMessageSection) {
     EXPECT_EQ(shown, QStringLiteral("请输入意见"));
 }
 
-TEST_F(DialogsTest, ExitWindowStoresTheChoice) {
-    const struct {
-        int exitStyleBefore;
-        const char* option;  // nullptr: keep the preselected one
-        bool remember;
-        const char* button;
-        int result;
-        int showExit;   // -1: not written
-        int exitStyle;  // -1: not written
-    } cases[] = {
-        {0, "MinClose", true, "btnYes", 1, 1, 0},  {0, "ExitClose", false, "btnYes", 2, 0, 1},
-        {1, nullptr, false, "btnYes", 2, 0, 1},  // "ExitClose" preselected
-        {0, nullptr, true, "btnYes", 1, 1, 0},   // "MinClose" preselected
-        {1, "MinClose", true, "btnNo", 0, -1, -1}, {0, "ExitClose", true, "btnClose", 0, -1, -1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(
-            QStringLiteral("%1 %2").arg(c.option ? c.option : "-", c.button).toStdString());
-        QFile::remove(Settings().configPath);
-        Settings().exitStyle = c.exitStyleBefore;
-        Settings().showExit = 0;
-        CExitWnd wnd;
-        ASSERT_TRUE(wnd.Create(nullptr, QStringLiteral("退出"), WindowStyle::Dialog));
-        EXPECT_EQ(wnd.GetCheck(QStringLiteral("ExitClose")), c.exitStyleBefore != 0);
-        EXPECT_EQ(wnd.GetCheck(QStringLiteral("MinClose")), c.exitStyleBefore == 0);
-        QTimer::singleShot(0, [&]() {
-            if (c.option) {
-                test::ClickControl(wnd, QString::fromUtf8(c.option));
-            }
-            if (c.remember) {
-                test::ClickControl(wnd, QStringLiteral("show"));
-            }
-            test::ClickControl(wnd, QString::fromUtf8(c.button));
-        });
-        EXPECT_EQ(wnd.ShowModal(), c.result);
-        const QString ini = Settings().configPath;
-        EXPECT_EQ(GetProfileInt(ini, QStringLiteral("window"), QStringLiteral("ShowExit"), -1),
-                  c.showExit);
-        EXPECT_EQ(GetProfileInt(ini, QStringLiteral("window"), QStringLiteral("ExitStyle"), -1),
-                  c.exitStyle);
-        if (c.showExit >= 0) {
-            EXPECT_EQ(Settings().showExit, c.showExit);
-            EXPECT_EQ(Settings().exitStyle, c.exitStyle);
-        }
-    }
-}
-
-TEST_F(DialogsTest, LoginMessageKindsAndResults) {
-    EXPECT_EQ(CLoginMsgWnd::TextForKind(0, QStringLiteral("小明")),
-              QStringLiteral("欢迎你，小明！"));
-    EXPECT_EQ(CLoginMsgWnd::TextForKind(1, QStringLiteral("x")), QStringLiteral("注册成功"));
-    EXPECT_EQ(CLoginMsgWnd::TextForKind(2, QStringLiteral("x")), QStringLiteral("x"));
-    EXPECT_EQ(CLoginMsgWnd::TextForKind(3, QStringLiteral("x")), QStringLiteral("绑定成功"));
-    EXPECT_EQ(CLoginMsgWnd::TextForKind(4, QStringLiteral("y")), QStringLiteral("y"));
-    EXPECT_EQ(CLoginMsgWnd::TextForKind(5, QStringLiteral("x")), QStringLiteral("密码已找回"));
-    for (const auto& [button, result] : {std::pair{"btnsure", 1}, std::pair{"btnClose", 0}}) {
-        CLoginMsgWnd wnd(0, QStringLiteral("小明"));
-        ASSERT_TRUE(wnd.Create(nullptr, QStringLiteral("提示")));
-        EXPECT_EQ(wnd.GetControlText(QStringLiteral("text")), QStringLiteral("欢迎你，小明！"));
-        QTimer::singleShot(0,
-                           [&wnd, b = QString::fromUtf8(button)]() { test::ClickControl(wnd, b); });
-        EXPECT_EQ(wnd.ShowModal(), result);
-    }
-}
-
 // Counts pixels of `logical` (in window coordinates) that differ clearly from `background`,
 // in pixels of the image (so at a ratio of 2 there are four times as many).
 int InkPixels(const QImage& image, const QRect& logical, const QColor& background) {
@@ -195,14 +125,6 @@ TEST_F(DialogsTest, ScreenshotsHaveTheirSizeAndShowTheirText) {
     const QString out = qEnvironmentVariable("VOBI_UI_SHOTS");
     if (!out.isEmpty()) {
         shot.save(out + QStringLiteral("/dlg_message.png"));
-        CExitWnd exitWnd;
-        exitWnd.Create(nullptr, QStringLiteral("退出"));
-        exitWnd.ShowWindow();
-        exitWnd.GetHostWidget()->grab().save(out + QStringLiteral("/dlg_exit.png"));
-        CLoginMsgWnd login(0, QStringLiteral("小明"));
-        login.Create(nullptr, QStringLiteral("提示"));
-        login.ShowWindow();
-        login.GetHostWidget()->grab().save(out + QStringLiteral("/dlg_login.png"));
     }
 }
 

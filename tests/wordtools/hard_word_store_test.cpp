@@ -1,11 +1,11 @@
 #include "wordtools/hard_word_store.h"
 
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/dictionary.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "settings/settings.h"
 #include "tests/content/content_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/wordtools/wordtools_fixture.h"
@@ -37,16 +37,15 @@ protected:
         WriteProfileString(BookPath(QStringLiteral("book.ini")), QStringLiteral("hardword"),
                            QStringLiteral("newname"), kName);
         test::WriteDictionary(BookPath(QStringLiteral("word.db")));
-        LoadDictionaryPaths(BookPath(QString()));
-        AppSettings& s = Settings();
-        s = AppSettings{};
+        LoadDictionaryPaths(dictionary_, BookPath(QString()));
+        AppSettings& s = settings_;
         s.configPath = DataPath(QStringLiteral("config.ini"));
         s.loggedIn = true;
         s.userName = QStringLiteral("tom");
         s.hardWordMigrated = true;
         Selection() = BookSelection{};
         Selection().countPath = UserDataPath(QStringLiteral("count.dll"));
-        store_ = HardWordStore{};
+        store_ = HardWordStore(dictionary_);
     }
 
     QString userFile() const { return UserDataPath(QStringLiteral("User/tom/")) + kName; }
@@ -69,12 +68,14 @@ protected:
     }
 
     std::unique_ptr<test::TempAppFolders> folders_;
-    HardWordStore store_;
+    AppSettings settings_;
+    DictionaryStore dictionary_;
+    HardWordStore store_{dictionary_};
 };
 
 TEST_F(HardWordStoreTest, FirstOpenCreatesTheTableAndSetsTheFlag) {
-    Settings().hardWordMigrated = false;
-    store_.Open();
+    settings_.hardWordMigrated = false;
+    store_.Open(settings_);
     EXPECT_EQ(store_.userFile, userFile());
     EXPECT_EQ(store_.sharedFile, sharedFile());
     // The engine keeps the statement as given, except for upper-casing its first words and
@@ -86,8 +87,8 @@ TEST_F(HardWordStoreTest, FirstOpenCreatesTheTableAndSetsTheFlag) {
                                                    "type='table'")),
               QStringList{create});
     EXPECT_EQ(store_.CountWords(userFile()), 0);
-    EXPECT_TRUE(Settings().hardWordMigrated);
-    EXPECT_EQ(GetProfileInt(Settings().configPath, QStringLiteral("window"),
+    EXPECT_TRUE(settings_.hardWordMigrated);
+    EXPECT_EQ(GetProfileInt(settings_.configPath, QStringLiteral("window"),
                             QStringLiteral("MWChange"), 0),
               1);
 }
@@ -96,9 +97,9 @@ TEST_F(HardWordStoreTest, VisitorsAndUnusableNamesUseTheBookFolder) {
     for (const auto& [loggedIn, name] :
          {std::pair{false, QStringLiteral("tom")}, std::pair{true, QStringLiteral("../x")},
           std::pair{true, QString()}}) {
-        Settings().loggedIn = loggedIn;
-        Settings().userName = name;
-        store_.Open();
+        settings_.loggedIn = loggedIn;
+        settings_.userName = name;
+        store_.Open(settings_);
         EXPECT_EQ(store_.userFolder, UserDataPath(QStringLiteral("book/"))) << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(store_.userFile));
     }
@@ -109,7 +110,7 @@ TEST_F(HardWordStoreTest, NoUsableFileNameLeavesTheStoreClosed) {
          {QStringLiteral("../evil.db"), QStringLiteral("a/b.db"), QString()}) {
         WriteProfileString(BookPath(QStringLiteral("book.ini")), QStringLiteral("hardword"),
                            QStringLiteral("newname"), name);
-        store_.Open();
+        store_.Open(settings_);
         EXPECT_TRUE(store_.userFile.isEmpty());
         EXPECT_FALSE(store_.SetHardWord(false, QStringLiteral("apple"), 0));
         EXPECT_EQ(store_.CountWords(store_.userFile), -1);
@@ -118,7 +119,7 @@ TEST_F(HardWordStoreTest, NoUsableFileNameLeavesTheStoreClosed) {
 }
 
 TEST_F(HardWordStoreTest, MigrationTakesOverTheSharedWordsOnce) {
-    Settings().hardWordMigrated = false;
+    settings_.hardWordMigrated = false;
     MakeShared({QStringLiteral("insert into hardword values('APPLE','2015-06-08','12','0')"),
                 QStringLiteral("insert into hardword values('x',NULL,'','0')"),
                 QStringLiteral("insert into hardword values('don`t','2015-06-09','','0')"),
@@ -127,7 +128,7 @@ TEST_F(HardWordStoreTest, MigrationTakesOverTheSharedWordsOnce) {
     QDir().mkpath(UserDataPath(QStringLiteral("User/tom")));
     QFile(userFile()).open(QIODevice::WriteOnly);
 
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("apple|2015-06-08||#0"),
                                    QStringLiteral("don`t|2015-06-09||#0"),
                                    QStringLiteral("zzz|2015-06-10||#0")}));
@@ -138,17 +139,17 @@ TEST_F(HardWordStoreTest, MigrationTakesOverTheSharedWordsOnce) {
     EXPECT_TRUE(
         GetProfileString(transfer, QStringLiteral("OldWord"), QStringLiteral("Word2")).isEmpty());
     EXPECT_TRUE(errorLog().contains(QStringLiteral("新生词本添加单词成功")));
-    EXPECT_TRUE(Settings().hardWordMigrated);
+    EXPECT_TRUE(settings_.hardWordMigrated);
 
     // The flag keeps a second start from taking the words over again.
     store_.SetHardWord(true, QStringLiteral("zzz"), 0);
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(store_.CountWords(userFile()), 2);
 }
 
 TEST_F(HardWordStoreTest, SharedFileSeedsANewUser) {
     MakeShared({QStringLiteral("insert into hardword values('cat','2015-06-08','','0')")});
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(rows(), QStringList{QStringLiteral("cat|2015-06-08||#0")});
     EXPECT_EQ(store_.userWordCount, 1);
 }
@@ -162,7 +163,7 @@ TEST_F(HardWordStoreTest, UnusableUserFileIsRebuiltWithoutLosingTheSharedWords) 
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));  // not a database
     }
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("cat|2015-06-08||#0"),
                                    QStringLiteral("ice|2015-06-09||#0")}));
     EXPECT_EQ(store_.userWordCount, 2);
@@ -188,13 +189,13 @@ TEST_F(HardWordStoreTest, JournalLeftByAKilledWriteIsRolledBack) {
 TEST_F(HardWordStoreTest, EmptyUserFileWithoutSharedFileGetsTheTable) {
     QDir().mkpath(UserDataPath(QStringLiteral("User/tom")));
     QFile(userFile()).open(QIODevice::WriteOnly);
-    store_.Open();
+    store_.Open(settings_);
     EXPECT_EQ(store_.userWordCount, -1);
     EXPECT_EQ(store_.CountWords(userFile()), 0);
 }
 
 TEST_F(HardWordStoreTest, KeyCaseRulesLibIdAndUploadFlag) {
-    store_.Open();
+    store_.Open(settings_);
     Selection().WriteCanUpload(false);
     EXPECT_TRUE(store_.SetHardWord(false, QStringLiteral("apple"), 12));
     EXPECT_EQ(canUpload(), 1);
@@ -224,7 +225,7 @@ TEST_F(HardWordStoreTest, KeyCaseRulesLibIdAndUploadFlag) {
 }
 
 TEST_F(HardWordStoreTest, ApostrophesKeepTheirStoredForm) {
-    store_.Open();
+    store_.Open(settings_);
     store_.SetHardWord(false, QStringLiteral("don`t"), 0);
     QStringList words, dates;
     EXPECT_TRUE(store_.LoadAll(userFile(), words, dates));
@@ -238,7 +239,7 @@ TEST_F(HardWordStoreTest, ApostrophesKeepTheirStoredForm) {
 }
 
 TEST_F(HardWordStoreTest, StatementsCannotBeInjected) {
-    store_.Open();
+    store_.Open(settings_);
     const QStringList hostile{QStringLiteral("x'); drop table hardword; --"),
                               QStringLiteral("' OR '1'='1"), QStringLiteral("a\"b;%_")};
     for (const QString& word : hostile) {
@@ -276,7 +277,7 @@ TEST_F(HardWordStoreTest, MissingAndTablelessFiles) {
 }
 
 TEST_F(HardWordStoreTest, ImportSplitsPhrasesAndTakesTheDictionarySpelling) {
-    store_.Open();
+    store_.Open(settings_);
     store_.SetHardWord(false, QStringLiteral("cat"), 0);
     Selection().WriteCanUpload(false);
     test::TempFolder in;
@@ -301,7 +302,7 @@ TEST_F(HardWordStoreTest, ExportedFilesImportAgainInEitherEncoding) {
                  {QStringLiteral("CREATE TABLE word(Word TEXT, UK TEXT, US TEXT, Meaning TEXT)"),
                   QStringLiteral("INSERT INTO word VALUES('café','a','b','咖啡馆')"),
                   QStringLiteral("INSERT INTO word VALUES('apple','a','b','苹果')")});
-    store_.Open();
+    store_.Open(settings_);
     store_.SetHardWord(false, QStringLiteral("café"), 0);
     store_.SetHardWord(false, QStringLiteral("apple"), 0);
     test::TempFolder out;
@@ -321,7 +322,7 @@ TEST_F(HardWordStoreTest, ExportedFilesImportAgainInEitherEncoding) {
 }
 
 TEST_F(HardWordStoreTest, EmptyBookExportsNothing) {
-    store_.Open();
+    store_.Open(settings_);
     test::TempFolder out;
     EXPECT_FALSE(store_.ExportWords(out.file(QStringLiteral("x.txt"))));
     EXPECT_FALSE(QFileInfo::exists(out.file(QStringLiteral("x.txt"))));

@@ -1,9 +1,9 @@
 #include "ui/shell/chs_book.h"
 
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "platform/paths.h"
+#include "settings/settings.h"
 #include "ui/container.h"
 #include "ui/controls.h"
 #include "ui/list.h"
@@ -200,9 +200,8 @@ QString CChsBook::VolumeOfTile(CControlUI* clicked) const {
 }
 
 void CChsBook::ChooseVolume() {
-    AppSettings& settings = Settings();
-    settings.plan = true;
-    WriteSettingInt(QStringLiteral("window"), QStringLiteral("Plan"), 1);
+    settings_.plan = true;
+    WriteSettingInt(settings_, QStringLiteral("window"), QStringLiteral("Plan"), 1);
     BookSelection& book = Selection();
     book.bookName = shownBookName_;
     book.bookId = shownBookId_.toInt();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/settings.h"
 #include "ui/dialog_builder.h"
 #include "ui/window.h"
 
@@ -14,6 +15,8 @@ class CListUI;
 // Choosing a volume makes it the current selection and closes with result 1.
 class CChsBook : public WindowImplBase {
 public:
+    explicit CChsBook(AppSettings& settings) : settings_(settings) {}
+
     QString GetWindowClassName() const override { return QStringLiteral("ChsBookMainFrame"); }
     QString GetSkinFile() const override { return QStringLiteral("SetCk.xml"); }
     void Notify(TNotifyUI& msg) override;
@@ -32,6 +35,7 @@ public:
     int TileCount() const { return tileCount_; }
 
 private:
+    AppSettings& settings_;
     void OnWindowInit();
     void ShowVolumes(int bookIndex);
     void AddTile(CControlUI* row, int column, int position, const QString& volume);

@@ -1,13 +1,13 @@
 #include "ui/shell/main_frame.h"
 
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "media/sound_player.h"
 #include "media/windows/down_window.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/trace.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
 #include "ui/controls.h"
 #include "ui/dialog_builder.h"
 #include "ui/embed/flash_player.h"
@@ -16,6 +16,7 @@
 #include "ui/menu_wnd.h"
 #include "ui/message_dlg.h"
 #include "ui/shell/chs_book.h"
+#include "ui/shell/exit_wnd.h"
 #include "ui/shell/pop_wnd.h"
 #include "ui/shell/setting_wnd.h"
 #include "ui/shell/shell_rules.h"
@@ -74,7 +75,8 @@ void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     }
 }
 
-CMainFrame::CMainFrame() : study_(std::make_unique<CStudyPage>(*this)) {
+CMainFrame::CMainFrame(AppContext& context)
+    : context_(context), study_(std::make_unique<CStudyPage>(*this, context)) {
     study_->openWriteTest = [this] { SelectTab(kWrite); };
 }
 
@@ -210,8 +212,8 @@ void CMainFrame::OnWindowInit() {
     }
     currentPage_ = kHome;
     selectedTab_ = kHome;
-    if (!Settings().loggedIn) {
-        Settings().userName.clear();
+    if (!context_.settings.loggedIn) {
+        context_.settings.userName.clear();
     }
     UpdateContentTabs();
     DebugTrace(QStringLiteral("开始绘制首页"));
@@ -223,7 +225,7 @@ void CMainFrame::UpdateContentTabs() {
     BookSelection& book = Selection();
     const int id = book.ReadChosenBookId();
     const QString volume = book.ReadVolumeName();
-    const bool read = Settings().loggedIn &&
+    const bool read = context_.settings.loggedIn &&
                       IsContentListed(UserDataPath(QStringLiteral("\\read\\List.dll")), id, volume);
     SetControlVisible(QStringLiteral("tabRead"), read);
     SetControlVisible(
@@ -527,7 +529,7 @@ void CMainFrame::OnHotKey(int key, int modifiers) {
         return;
     }
     if (key == Qt::Key_W) {
-        if (Settings().shortCut == 1) {
+        if (context_.settings.shortCut == 1) {
             ToggleVisible();
         }
     } else if (key == Qt::Key_Equal && currentPage_ == kStudy) {
@@ -554,7 +556,7 @@ void CMainFrame::ShowAndRaise() {
 }
 
 void CMainFrame::RequestClose() {
-    const AppSettings& s = Settings();
+    const AppSettings& s = context_.settings;
     switch (DecideCloseAction(s.showExit, s.exitStyle)) {
         case CloseAction::Hide:
             ShowWindow(false);
@@ -568,7 +570,7 @@ void CMainFrame::RequestClose() {
         case CloseAction::Ask:
             break;
     }
-    CExitWnd exit;
+    CExitWnd exit(context_.settings);
     exit.Create(this, QStringLiteral("ExitFrame"), WindowStyle::Frame);
     exit.CenterWindow();
     const int result = exit.ShowModal();
@@ -634,7 +636,7 @@ void CMainFrame::ShowMainMenu(CControlUI* anchor) {
 }
 
 void CMainFrame::OnChooseBook(const QString&) {
-    AppSettings& s = Settings();
+    AppSettings& s = context_.settings;
     if (!s.loggedIn) {
         const int answer = ShowMessageText(
             this, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoLogin")), 6);
@@ -646,12 +648,12 @@ void CMainFrame::OnChooseBook(const QString&) {
     if (!s.chosenOnce) {
         s.chosenOnce = true;
         SetControlVisible(QStringLiteral("ClickChsBook"), false);
-        WriteSettingInt(QStringLiteral("window"), QStringLiteral("ChsBook"), 1);
+        WriteSettingInt(s, QStringLiteral("window"), QStringLiteral("ChsBook"), 1);
     }
-    CChsBook chooser;
-    chooser.openVoicePack = [&chooser](const QString& bookId, const QString& volume,
-                                       bool listening) {
-        return RunVoicePackWindow(&chooser, bookId, volume, listening);
+    CChsBook chooser(s);
+    chooser.openVoicePack = [&chooser, &s](const QString& bookId, const QString& volume,
+                                           bool listening) {
+        return RunVoicePackWindow(&chooser, bookId, volume, listening, s.userName);
     };
     chooser.Create(this, QString::fromUtf8(kCaption), WindowStyle::Dialog);
     chooser.CenterWindow();
@@ -674,7 +676,7 @@ void CMainFrame::LoginFromHome(const QString&) {
         return;
     }
     // The home page redraws itself for the new user once it exists.
-    AppSettings& s = Settings();
+    AppSettings& s = context_.settings;
     s.loggedIn = true;
     s.userName = name;
     LoadBookSelection(true, name);
@@ -694,7 +696,7 @@ void CMainFrame::OnExamTab(const QString&) {
 }
 
 void CMainFrame::OpenSettings(const QString&) {
-    CSettingWnd settings;
+    CSettingWnd settings(context_.settings);
     settings.Create(this, QStringLiteral("设置"), WindowStyle::Dialog);
     settings.CenterWindow();
     settings.ShowModal();

@@ -3,6 +3,7 @@
 #include "ui/container.h"
 #include "ui/embed/flash_player.h"
 #include "ui/embed/web_browser.h"
+#include "ui/shell/app_context.h"
 #include "ui/window.h"
 
 #include <QDateTime>
@@ -53,7 +54,7 @@ class CMainFrame : public WindowImplBase {
 public:
     enum Page { kHome = 0, kRead, kStudy, kWrite, kListen, kExam, kGame, kPageCount };
 
-    CMainFrame();
+    explicit CMainFrame(AppContext& context);
     ~CMainFrame() override;
 
     QString GetWindowClassName() const override { return QStringLiteral("VobiMainFrame"); }
@@ -175,6 +176,7 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QList<QShortcut*> shortcuts_;
+    AppContext& context_;
     std::unique_ptr<CStudyPage> study_;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/shell/setting_wnd.h"
 
-#include "app/settings.h"
 #include "platform/registry.h"
+#include "settings/settings.h"
 #include "ui/container.h"
 #include "ui/shell/shell_rules.h"
 
@@ -78,7 +78,7 @@ void CSettingWnd::OnSelectChanged(const QString& sender) {
 }
 
 void CSettingWnd::FillPage(int page) {
-    const AppSettings& s = Settings();
+    const AppSettings& s = settings_;
     filling_ = true;
     if (page == 0) {
         SetCheck(QStringLiteral("checkAutoUpdate"), s.canUpdate);
@@ -103,13 +103,13 @@ void CSettingWnd::FillPage(int page) {
 }
 
 void CSettingWnd::StoreGeneralPage() {
-    AppSettings& s = Settings();
+    AppSettings& s = settings_;
     const QString window = QStringLiteral("window");
     auto storeFlag = [&](const char* control, bool& field, const char* key) {
         const bool checked = GetCheck(QLatin1String(control));
         if (checked != field) {
             field = checked;
-            WriteSettingInt(window, QLatin1String(key), checked ? 1 : 0);
+            WriteSettingInt(settings_, window, QLatin1String(key), checked ? 1 : 0);
             return true;
         }
         return false;
@@ -122,21 +122,21 @@ void CSettingWnd::StoreGeneralPage() {
     const bool shortCut = GetCheck(QStringLiteral("checkShortCut"));
     if (shortCut != (s.shortCut == 1)) {
         s.shortCut = shortCut ? 1 : 0;
-        WriteSettingInt(window, QStringLiteral("ShortCut"), s.shortCut);
+        WriteSettingInt(settings_, window, QStringLiteral("ShortCut"), s.shortCut);
     }
     // Checked: the close button hides to the tray (0); unchecked: it exits (1).
     const int exitStyle = GetCheck(QStringLiteral("checkExit")) ? 0 : 1;
     if (exitStyle != s.exitStyle) {
         s.showExit = 0;  // the exit window asks again
-        WriteSettingInt(window, QStringLiteral("ShowExit"), 0);
+        WriteSettingInt(settings_, window, QStringLiteral("ShowExit"), 0);
     }
     s.exitStyle = exitStyle;
-    WriteSettingInt(window, QStringLiteral("ExitStyle"), exitStyle);
+    WriteSettingInt(settings_, window, QStringLiteral("ExitStyle"), exitStyle);
     result = 1;
 }
 
 void CSettingWnd::StoreTestsPage() {
-    AppSettings& s = Settings();
+    AppSettings& s = settings_;
     for (const Choice& c : kCounts) {
         if (GetCheck(QLatin1String(c.control))) {
             s.testCount = c.value;
@@ -147,8 +147,8 @@ void CSettingWnd::StoreTestsPage() {
             s.testTime = c.value;
         }
     }
-    WriteSettingInt(QStringLiteral("write"), QStringLiteral("num"), s.testCount);
-    WriteSettingInt(QStringLiteral("write"), QStringLiteral("time"), s.testTime);
+    WriteSettingInt(settings_, QStringLiteral("write"), QStringLiteral("num"), s.testCount);
+    WriteSettingInt(settings_, QStringLiteral("write"), QStringLiteral("time"), s.testTime);
     result = 1;
 }
 

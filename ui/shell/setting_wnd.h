@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/settings.h"
 #include "ui/window.h"
 
 namespace vobi {
@@ -8,6 +9,8 @@ namespace vobi {
 // record and config.ini; there is no OK or Cancel. Pages: 0 general, 1 tests, 2 about.
 class CSettingWnd : public WindowImplBase {
 public:
+    explicit CSettingWnd(AppSettings& settings) : settings_(settings) {}
+
     QString GetWindowClassName() const override { return QStringLiteral("HardWordMainFrame"); }
     QString GetSkinFile() const override { return QStringLiteral("dlg_setting.xml"); }
     void Notify(TNotifyUI& msg) override;
@@ -16,6 +19,7 @@ public:
     int result = 0;     // 1 once any setting was stored
 
 private:
+    AppSettings& settings_;
     void OnWindowInit();
     void OnSelectChanged(const QString& sender);
     void SelectPage(int page);

@@ -1,7 +1,7 @@
 #include "ui/shell/study_ok.h"
 
-#include "app/messages.h"
 #include "content/book_selection.h"
+#include "settings/messages.h"
 
 namespace vobi {
 

@@ -2,14 +2,14 @@
 
 #include "media/media_paths.h"
 
-#include "app/messages.h"
-#include "app/settings.h"
 #include "content/book_selection.h"
 #include "content/dictionary.h"
 #include "learning/mission_log.h"
 #include "learning/study_content.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
 #include "ui/automation.h"
 #include "ui/controls.h"
 #include "ui/list.h"
@@ -40,11 +40,17 @@ QString Text(const char* utf8) {
 
 }  // namespace
 
-CStudyPage::CStudyPage(WindowImplBase& window)
+CStudyPage::CStudyPage(WindowImplBase& window, AppContext& context)
     : window_(window),
+      context_(context),
+      unit_(context.dictionary),
       card_(
-          session_, [this] { return LoadChoicePool(Selection(), session_.current); },
-          [](const QString& word) { return OptionMeaning(word); }) {
+          session_,
+          [this] {
+              unit_.Sync(Selection());
+              return unit_.ChoicePool(session_.current);
+          },
+          [this](const QString& word) { return unit_.OptionMeaning(word); }) {
     showNotice = [](const QString& text) { CPushManager::Instance().ShowPushMessage(text); };
     SetAutomationStateField(QStringLiteral("study"), [this] { return AutomationState(); });
 }
@@ -81,7 +87,8 @@ QString CStudyPage::WordPicturePath(const QString& word) {
 }
 
 int CStudyPage::BookId() const {
-    return Selection().ReadChosenBookId();
+    // OpenUnit read it from the count file; later changes go through the same selection.
+    return Selection().bookId;
 }
 
 CListUI* CStudyPage::WordList() const {
@@ -160,14 +167,15 @@ void CStudyPage::OpenUnit() {
     opened_ = true;
     const UnitWords unit = LoadUnitWords(Selection());
     session_.StartUnit(unit.words, Selection().ReadUnitNumber(), UnitCountOfVolume(Selection()));
-    Dictionary().unitWordCount = session_.wordCount;
+    unit_.Sync(Selection());
+    unit_.SetUnitWords(unit.words);
     ClearSpelling();
     if (session_.empty()) {
         DrawEmptyCard();
         return;
     }
     const QString word = session_.CurrentWord();
-    LoadWordRecord(word, BookId());
+    record_ = unit_.WordRecord(word);
     if (playWord) {
         playWord(word);
     }
@@ -178,7 +186,7 @@ void CStudyPage::StartHardWordStudy() {
     opened_ = true;
     QStringList words;
     QStringList dates;
-    HardWords().LoadAll(HardWords().userFile, words, dates);
+    context_.hardWords.LoadAll(context_.hardWords.userFile, words, dates);
     session_.StartHardWords(words);
     ClearSpelling();
     if (session_.empty()) {
@@ -186,11 +194,7 @@ void CStudyPage::StartHardWordStudy() {
         return;
     }
     const QString word = session_.CurrentWord();
-    if (!Dictionary().LookUpCurrentWord(word)) {
-        // A word the dictionary does not know shows its text alone, never the previous
-        // word's meaning.
-        Dictionary().currentWord = CurrentWord{word, {}, {}, {}, false};
-    }
+    record_ = LoadDictionaryRecord(context_.dictionary, word);
     if (playWord) {
         playWord(word);
     }
@@ -203,7 +207,7 @@ void CStudyPage::StudyNotMastered() {
     }
     ClearSpelling();
     const QString word = session_.CurrentWord();
-    LoadWordRecord(word, BookId());
+    record_ = unit_.WordRecord(word);
     if (playWord) {
         playWord(word);
     }
@@ -214,7 +218,7 @@ void CStudyPage::FinishUnit() {
     if (session_.hardWordMode || session_.empty()) {
         return;
     }
-    const AppSettings& s = Settings();
+    const AppSettings& s = context_.settings;
     FinishUnitContext ctx;
     ctx.loggedIn = s.loggedIn;
     ctx.userName = s.userName;
@@ -307,11 +311,10 @@ void CStudyPage::ShowCurrentWord(const SessionStep& step) {
     ClearSpelling();
     const QString word = session_.CurrentWord();
     if (session_.hardWordMode) {
-        if (!Dictionary().LookUpCurrentWord(word)) {
-            Dictionary().currentWord = CurrentWord{word, {}, {}, {}, false};
-        }
+        record_ = LoadDictionaryRecord(context_.dictionary, word);
     } else {
-        LoadWordRecord(word, BookId());
+        unit_.Sync(Selection());
+        record_ = unit_.WordRecord(word);
     }
     if (playWord) {
         playWord(word);
@@ -430,17 +433,17 @@ void CStudyPage::ApplyMode() {
     if (!view.valid) {
         return;
     }
-    Show(QStringLiteral("Sword"), view.sword);
-    Show(QStringLiteral("Swordjieshi"), view.swordJieshi);
-    Show(QStringLiteral("Mode1"), view.mode1);
-    Show(QStringLiteral("Mode2"), view.mode2);
-    Show(QStringLiteral("SPinxie"), view.spinxie);
-    Show(QStringLiteral("SNextSx"), view.snextSx);
+    Show(QStringLiteral("Sword"), view.word);
+    Show(QStringLiteral("Swordjieshi"), view.meaningAsWord);
+    Show(QStringLiteral("Mode1"), view.cardPanel);
+    Show(QStringLiteral("Mode2"), view.choicePanel);
+    Show(QStringLiteral("SPinxie"), view.spellingPanel);
+    Show(QStringLiteral("SNextSx"), view.nextStepPanel);
     Show(QStringLiteral("TipWrong"), view.tipWrong);
     Show(QStringLiteral("photo"), view.photo);
     Enable(QStringLiteral("ModeEtoA"), view.modeEtoAEnabled);
     Enable(QStringLiteral("ModeAtoE"), view.modeAtoEEnabled);
-    Enable(QStringLiteral("ModePinXie"), view.modePinXieEnabled);
+    Enable(QStringLiteral("ModePinXie"), view.spellingModeEnabled);
     if (view.hideChoiceMarks) {
         Show(QStringLiteral("Chsright"), false);
         Show(QStringLiteral("Chswrong"), false);
@@ -494,7 +497,7 @@ void CStudyPage::TintOptions(std::optional<bool> right) {
 void CStudyPage::ShowWordAndMeaning() {
     const QString word = session_.CurrentWord();
     SetText(QStringLiteral("Sword"), WordMarkup(word));
-    const QString meaning = ShownMeaning(Dictionary().currentWord.meaning);
+    const QString meaning = ShownMeaning(record_.meaning);
     SetText(QStringLiteral("Swordjieshi"), meaning);
     SetText(QStringLiteral("Sjieshi"), meaning);
 }
@@ -507,7 +510,7 @@ void CStudyPage::ShowPhonetic() {
     }
     area->SetVisible(true);
     Show(QStringLiteral("SsoundAn"), true);
-    const QString text = Dictionary().currentWord.americanPhonetic;
+    const QString text = record_.americanPhonetic;
     const int width = PhoneticLabelWidth(text, window_.GetManager().GetFont(10));
     phonetic->SetText(PhoneticMarkup(text));
     area->SetFixedWidth(width);
@@ -516,7 +519,8 @@ void CStudyPage::ShowPhonetic() {
 void CStudyPage::ShowSentence() {
     const QString word = session_.CurrentWord();
     ExampleSentence sentence;
-    if (word.isEmpty() || !LoadExampleSentence(word, 1, sentence)) {
+    if (word.isEmpty() ||
+        !LoadExampleSentence(word, 1, sentence, context_.dictionary.sentencesPath)) {
         return;  // the sentence controls keep what they show
     }
     Show(QStringLiteral("LijuMp3"), sentence.hasSound);
@@ -586,7 +590,7 @@ void CStudyPage::RefreshHardButtons() {
         Show(QStringLiteral("Removeword"), false);
         return;
     }
-    const HardWordButtons b = RefreshHardState(session_, HardWords());
+    const HardWordButtons b = RefreshHardState(session_, context_.hardWords);
     Show(QStringLiteral("Addword"), b.addWord);
     Show(QStringLiteral("Removeword"), b.removeWord);
 }
@@ -595,7 +599,7 @@ void CStudyPage::ToggleHardWord() {
     if (session_.empty()) {
         return;
     }
-    const HardWordButtons b = vobi::ToggleHardWord(session_, HardWords(), BookId());
+    const HardWordButtons b = vobi::ToggleHardWord(session_, context_.hardWords, BookId());
     Show(QStringLiteral("Addword"), b.addWord);
     Show(QStringLiteral("Removeword"), b.removeWord);
 }
@@ -604,7 +608,7 @@ void CStudyPage::HardWordHotKey() {
     if (!opened_ || session_.empty()) {
         return;
     }
-    const HardWordButtons b = AddHardWordByHotKey(session_, HardWords(), BookId());
+    const HardWordButtons b = AddHardWordByHotKey(session_, context_.hardWords, BookId());
     Show(QStringLiteral("Addword"), b.addWord);
     Show(QStringLiteral("Removeword"), b.removeWord);
 }
@@ -733,7 +737,7 @@ void CStudyPage::Action(const QString& name) {
     } else if (name == u"SWriteOk") {
         CheckSpellingNow();
     } else if (name == u"StudyMode") {
-        AppSettings& s = Settings();
+        AppSettings& s = context_.settings;
         s.studyMode = ToggledStudyMode(s.studyMode);
         ApplyMode();
         ClearSpelling();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "learning/card_flow.h"
+#include "learning/study_content.h"
 #include "learning/study_session.h"
 #include "learning/unit_completion.h"
+#include "ui/shell/app_context.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -24,7 +26,7 @@ class CContainerUI;
 // option changes, keys, timers 2 and 3 and the picture-ready message here.
 class CStudyPage {
 public:
-    explicit CStudyPage(WindowImplBase& window);
+    CStudyPage(WindowImplBase& window, AppContext& context);
     ~CStudyPage();
     CStudyPage(const CStudyPage&) = delete;
     CStudyPage& operator=(const CStudyPage&) = delete;
@@ -115,8 +117,12 @@ private:
     int BookId() const;
 
     WindowImplBase& window_;
+    AppContext& context_;
     StudySession session_;
+    // Declared before card_, which reads from it.
+    UnitContentCache unit_;
     StudyCard card_;
+    CurrentWord record_;  // what the card shows of the current word
     QString pictureFile_;
     bool opened_ = false;
     mutable CContainerUI* page_ = nullptr;

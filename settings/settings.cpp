@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -11,11 +11,6 @@ const QString kStudy = QStringLiteral("study");
 const QString kWrite = QStringLiteral("write");
 
 }  // namespace
-
-AppSettings& Settings() {
-    static AppSettings settings;
-    return settings;
-}
 
 void LoadAppSettings(AppSettings& s) {
     s.configPath = DataPath(QStringLiteral("config.ini"));
@@ -58,8 +53,9 @@ void LoadAppSettings(AppSettings& s) {
     s.chosenOnce = flag(kWindow, "ChsBook", 0);
 }
 
-bool WriteSettingInt(const QString& section, const QString& key, int value) {
-    QString path = Settings().configPath;
+bool WriteSettingInt(const AppSettings& settings, const QString& section, const QString& key,
+                     int value) {
+    QString path = settings.configPath;
     if (path.isEmpty()) {
         path = DataPath(QStringLiteral("config.ini"));
     }

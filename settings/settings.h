@@ -4,9 +4,10 @@
 
 namespace vobi {
 
-// The process-wide record of config.ini values and of the session. Filled once by
-// LoadAppSettings; Parts change fields while the program runs and write the persistent
-// ones back at once with WriteSettingInt.
+// The record of config.ini values and of the session. The program's context owns the one
+// record and hands it to the windows that read or change it; filled once by LoadAppSettings,
+// changed while the program runs, the persistent fields written back at once with
+// WriteSettingInt.
 struct AppSettings {
     QString configPath;             // DataPath("config.ini")
     bool canUpdate = false;         // [window] CanUpdate / 1
@@ -29,15 +30,13 @@ struct AppSettings {
     bool chosenOnce = false;  // [window] ChsBook / 0
 };
 
-// The program's record.
-AppSettings& Settings();
-
 // Sets the config path (DataPath("config.ini")) and reads the file into `settings`.
 // "time" and "num" missing or 0 become 20, "ShowExit" missing or 0 becomes 0, and each is
 // written back at once.
 void LoadAppSettings(AppSettings& settings);
 
-// Writes the decimal value under section/key of the record's config.ini.
-bool WriteSettingInt(const QString& section, const QString& key, int value);
+// Writes the decimal value under section/key of the config.ini of `settings`.
+bool WriteSettingInt(const AppSettings& settings, const QString& section, const QString& key,
+                     int value);
 
 }  // namespace vobi

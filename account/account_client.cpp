@@ -26,9 +26,9 @@ QString EscapeSecret(const QString& text) {
 
 }  // namespace
 
-const QString CAccountClient::kGenericMessage = ReplyMessages::kGeneric;
-const QString CAccountClient::kTimeoutMessage = ReplyMessages::kTimeout;
-const QString CAccountClient::kResolveMessage = ReplyMessages::kResolve;
+const QString& CAccountClient::kGenericMessage = ReplyMessages::kGeneric;
+const QString& CAccountClient::kTimeoutMessage = ReplyMessages::kTimeout;
+const QString& CAccountClient::kResolveMessage = ReplyMessages::kResolve;
 
 QString EscapeQueryValue(const QString& text) {
     return QString::fromStdString(protocol::EscapeQueryBytes(text.toUtf8().toStdString()));

@@ -56,9 +56,9 @@ public:
     const QString& stamp() const { return t_; }
     const QString& signature() const { return m_; }
 
-    static const QString kGenericMessage;
-    static const QString kTimeoutMessage;
-    static const QString kResolveMessage;
+    static const QString& kGenericMessage;
+    static const QString& kTimeoutMessage;
+    static const QString& kResolveMessage;
 
 private:
     void BeginRequest();

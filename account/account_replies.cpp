@@ -37,8 +37,7 @@ QString CodeChar(const QString& reply) {
 
 const QString ReplyMessages::kGeneric = QStringLiteral("无法连接服务器或网络异常。");
 const QString ReplyMessages::kTimeout = QStringLiteral("连接服务器超时，请稍后再试。");
-const QString ReplyMessages::kResolve =
-    QStringLiteral("很抱歉，暂时无法解析服务器。请稍后再试。");
+const QString ReplyMessages::kResolve = QStringLiteral("很抱歉，暂时无法解析服务器。请稍后再试。");
 
 StatusReply ParseStatusReply(const QString& operation, const QString& body) {
     StatusReply reply;
@@ -169,8 +168,9 @@ RankReply ParseRankReply(const QString& body) {
 }
 
 CodeReply ParseRegCodeReply(const QString& body) {
-    // A code is six letters or digits; six characters of an error page are none.
-    static const QRegularExpression kCode(QStringLiteral("^[0-9A-Za-z]{6}$"));
+    // A code is six letters or digits and nothing else (not even a line break after them);
+    // six characters of an error page are none.
+    static const QRegularExpression kCode(QStringLiteral("\\A[0-9A-Za-z]{6}\\z"));
     if (kCode.match(body).hasMatch()) {
         return {body, {}};
     }

@@ -13,7 +13,6 @@
 #include "platform/trace.h"
 #include "ui/message_dlg.h"
 
-
 namespace vobi {
 
 // What the login worker hands back.
@@ -271,8 +270,8 @@ void CLoginWnd::OnRecoverPassword() {
             }
             if (!lookup.answered) {
                 // The service could not be asked: that says nothing about the account's phone.
-                tell(2, lookup.message.isEmpty() ? CAccountClient::kGenericMessage
-                                                 : lookup.message);
+                tell(2,
+                     lookup.message.isEmpty() ? CAccountClient::kGenericMessage : lookup.message);
                 return;
             }
             if (lookup.found == 1 && !lookup.phone.isEmpty()) {

@@ -6,7 +6,6 @@
 #include "platform/registry.h"
 #include "ui/message_dlg.h"
 
-
 namespace vobi {
 namespace {
 
@@ -257,20 +256,21 @@ void CMobileBd::Notify(TNotifyUI& msg) {
         receivedCode.clear();
         SetControlEnabled(QStringLiteral("GetCode"), false);
         const QString url = serviceUrl;
-        codeRequest_.Start([url, number = phone] { return CAccountClient(url, url).RegCode(number); },
-                           [this](const QString& reply) {
-                               SetControlEnabled(QStringLiteral("GetCode"), true);
-                               if (IsClosed()) {
-                                   return;
-                               }
-                               if (IsFailedCodeReply(reply)) {
-                                   ShowCodeError();
-                                   return;
-                               }
-                               receivedCode = reply;
-                               SetControlVisible(QStringLiteral("CodeError"), false);
-                               countdown_.Start();
-                           });
+        codeRequest_.Start(
+            [url, number = phone] { return CAccountClient(url, url).RegCode(number); },
+            [this](const QString& reply) {
+                SetControlEnabled(QStringLiteral("GetCode"), true);
+                if (IsClosed()) {
+                    return;
+                }
+                if (IsFailedCodeReply(reply)) {
+                    ShowCodeError();
+                    return;
+                }
+                receivedCode = reply;
+                SetControlVisible(QStringLiteral("CodeError"), false);
+                countdown_.Start();
+            });
     } else if (name == QLatin1String("btnbd")) {
         phone = GetControlText(QStringLiteral("Mobile"));
         if (phone.size() != 11) {
@@ -301,9 +301,9 @@ void CMobileBd::Notify(TNotifyUI& msg) {
                     return;
                 }
                 if (answer.result == 1) {
-                    RegistryStore::Instance().WriteString(
-                        RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi\\mobile"),
-                        userName, number);
+                    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser,
+                                                          QStringLiteral("SOFTWARE\\Vobi\\mobile"),
+                                                          userName, number);
                     ShowLoginMessage(this, 3);
                     result = 1;
                     Close(result);
@@ -328,22 +328,22 @@ void CBackPwWnd::Notify(TNotifyUI& msg) {
         receivedCode.clear();
         SetControlEnabled(QStringLiteral("GetCode"), false);
         const QString url = serviceUrl;
-        codeRequest_.Start([url, number = phone] { return CAccountClient(url, url).RegCode(number); },
-                           [this](const QString& reply) {
-                               SetControlEnabled(QStringLiteral("GetCode"), true);
-                               if (IsClosed()) {
-                                   return;
-                               }
-                               if (IsFailedCodeReply(reply)) {
-                                   SetControlText(QStringLiteral("CodeError"),
-                                                  LoginText("PhoneCodeFail"));
-                                   SetControlVisible(QStringLiteral("CodeError"), true);
-                                   return;
-                               }
-                               receivedCode = reply;
-                               SetControlVisible(QStringLiteral("CodeError"), false);
-                               countdown_.Start();
-                           });
+        codeRequest_.Start(
+            [url, number = phone] { return CAccountClient(url, url).RegCode(number); },
+            [this](const QString& reply) {
+                SetControlEnabled(QStringLiteral("GetCode"), true);
+                if (IsClosed()) {
+                    return;
+                }
+                if (IsFailedCodeReply(reply)) {
+                    SetControlText(QStringLiteral("CodeError"), LoginText("PhoneCodeFail"));
+                    SetControlVisible(QStringLiteral("CodeError"), true);
+                    return;
+                }
+                receivedCode = reply;
+                SetControlVisible(QStringLiteral("CodeError"), false);
+                countdown_.Start();
+            });
     } else if (name == QLatin1String("btnSure")) {
         const QString newPassword = GetControlText(QStringLiteral("NewPw"));
         const QString code = GetControlText(QStringLiteral("Code"));

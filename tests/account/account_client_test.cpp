@@ -219,10 +219,8 @@ TEST_F(AccountClientTest, ObjectRepliesTable) {
     EXPECT_EQ(info.GetUserInfo(QStringLiteral("alice"), mobile, points), 1);
     EXPECT_EQ(mobile, QString());
     EXPECT_EQ(points, 12);
-    for (const auto& [reply, message] :
-         std::vector<std::pair<const char*, QString>>{{"{\"code\":0}", kGeneric},
-                                                      {"garbage", kGeneric},
-                                                      {"", kGeneric}}) {
+    for (const auto& [reply, message] : std::vector<std::pair<const char*, QString>>{
+             {"{\"code\":0}", kGeneric}, {"garbage", kGeneric}, {"", kGeneric}}) {
         SCOPED_TRACE(reply);
         ASSERT_TRUE(server.SetReply("/interface/user", "getUserInfo", reply));
         EXPECT_EQ(info.GetUserInfo(QStringLiteral("alice"), mobile, points), 0);
@@ -302,9 +300,9 @@ TEST_F(AccountClientTest, RankListsCodesAndRecords) {
     CAccountClient records = Client();
     EXPECT_FALSE(records.GetScoreOperLog(QStringLiteral("alice"), QStringLiteral("url")));
     EXPECT_EQ(records.message(), QString());
-    EXPECT_EQ(records.ModifyPassword(QStringLiteral("alice"), QStringLiteral("a"),
-                                     QStringLiteral("b")),
-              0);
+    EXPECT_EQ(
+        records.ModifyPassword(QStringLiteral("alice"), QStringLiteral("a"), QStringLiteral("b")),
+        0);
     // The rule list keeps the last message unless it fails on the network.
     for (const char* reply : {"", "-111", "-222", "-333", "0"}) {
         ASSERT_TRUE(server.SetReply("/interface/user", "getScoreRule", reply));
@@ -332,12 +330,12 @@ TEST_F(AccountClientTest, TimeOutUnresolvedHostAndRefusedConnection) {
                               QStringLiteral("http://no-such-host.invalid"));
     EXPECT_EQ(unresolved.Login(QStringLiteral("alice"), QStringLiteral("pw")), 0);
     EXPECT_EQ(unresolved.message(), kResolve);
-    EXPECT_EQ(GetProfileString(ErrorFile(), QStringLiteral("LoginError"),
-                               QStringLiteral("http://no-such-host.invalid/interface/user?t%3d") +
-                                   unresolved.stamp() + QStringLiteral("&m%3d") +
-                                   unresolved.signature() +
-                                   QStringLiteral("&action%3dlogin&username%3dalice")),
-              QStringLiteral("12007"));
+    EXPECT_EQ(
+        GetProfileString(ErrorFile(), QStringLiteral("LoginError"),
+                         QStringLiteral("http://no-such-host.invalid/interface/user?t%3d") +
+                             unresolved.stamp() + QStringLiteral("&m%3d") + unresolved.signature() +
+                             QStringLiteral("&action%3dlogin&username%3dalice")),
+        QStringLiteral("12007"));
     EXPECT_FALSE(unresolved.GetScoreOperLog(QStringLiteral("alice"), QStringLiteral("url")));
     EXPECT_EQ(unresolved.message(), kResolve);
 

@@ -1,8 +1,8 @@
 // Service calls on workers against a service that accepts and never answers.
 
+#include "account/service_request.h"
 #include "account/account_client.h"
 #include "account/http_text.h"
-#include "account/service_request.h"
 #include "platform/paths.h"
 #include "tests/support/temp_folder.h"
 

@@ -62,7 +62,8 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
             .toBool());
     // The registration message (once the service answered the worker), then the login
     // window holds the new account.
-    const int message = vobi.WaitNewestWindow({windows.first().toObject().value("id").toInt(), reg});
+    const int message =
+        vobi.WaitNewestWindow({windows.first().toObject().value("id").toInt(), reg});
     ASSERT_NE(message, 0);
     vobi.Request(QJsonObject{{"cmd", "click"}, {"window", message}, {"control", "btnsure"}});
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnLogin"));

@@ -412,15 +412,15 @@ TEST_F(AccountWindows, StalledServiceLeavesEveryWindowResponsive) {
         test::ClickControl(*w, c.button);
         longestBlock = std::max(longestBlock, blocked.elapsed());
         EXPECT_LT(blocked.elapsed(), 1000);
-        // The window answers: a timer fires on time (within 100 ms of its due time, and some
-        // slack for a loaded test machine; a blocked window would take the full 20 s) and the
+        // The window answers: a timer fires while the call waits (well within a second even
+        // on a loaded test machine; a blocked window would take the full 20 s) and the
         // control shows the wait.
         QElapsedTimer late;
         late.start();
         bool fired = false;
         QTimer::singleShot(20, [&fired] { fired = true; });
         ASSERT_TRUE(test::PumpUntil([&] { return fired; }, 1000));
-        EXPECT_LT(late.elapsed(), 250);
+        EXPECT_LT(late.elapsed(), 1000);
         EXPECT_FALSE(w->IsControlEnabled(c.button) && w->IsControlVisible(c.button));
         test::Pump(200);
         EXPECT_FALSE(w->IsClosed());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "account/account_replies.h"
+#include "account/http_text.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,20 +20,9 @@ QString ScramblePassword(const QString& password);
 QString MakeStamp();
 QString MakeSignature(const QString& stamp);
 
-// The figures of getUserVobiInfo.
-struct UserVobiInfo {
-    int level = 0;
-    int redFlowerScore = 0;
-    int rank = 0;
-    int rankChange = 0;
-    int score = 0;
-    int signCount = 0;
-    bool questionnaireOpen = false;  // set when "levelInvestTime" is "0", else left as it was
-    int userAmount = 0;
-};
-
 // One client per request (or a short sequence) to the account and SMS services. Every
-// operation blocks its thread for up to the 20 s connect time-out plus the transfer.
+// operation blocks its thread for up to its 20 s time-out: run them on a worker
+// (service_request.h), whose cancel flag ends a waiting operation early.
 // On failure message() holds the text for the user (it may stay empty).
 class CAccountClient {
 public:
@@ -64,22 +56,19 @@ public:
     const QString& stamp() const { return t_; }
     const QString& signature() const { return m_; }
 
-    // The reply parsing on its own (message and results as the operations give them).
-    int InterpretStatus(const QString& operation, const QString& reply);
-    int InterpretOperBeiScore(const QString& reply, int* points);
-    int InterpretUserInfo(const QString& reply, QString& mobile, int& points);
-    int InterpretUserVobiInfo(const QString& reply, UserVobiInfo& info);
-    bool InterpretRankList(const QString& reply, QStringList& items);
-    QString InterpretRegCode(const QString& reply);
-
-    static const QString kGenericMessage;
-    static const QString kTimeoutMessage;
-    static const QString kResolveMessage;
+    static const QString& kGenericMessage;
+    static const QString& kTimeoutMessage;
+    static const QString& kResolveMessage;
 
 private:
     void BeginRequest();
-    QString Fetch(const QString& baseUrl, const QString& query);
-    void SetNetworkMessage(const QString& reply);
+    HttpTextResult Fetch(const QString& baseUrl, const QString& query);
+    // The text for a request that got no reply.
+    static QString FailureMessage(HttpFailure failure);
+    int Status(const QString& operation, const HttpTextResult& reply);
+    void Ranks(const HttpTextResult& reply, QStringList& items);
+    // Sets the time-out or the resolve text when the failure is one of those.
+    void SetNetworkMessage(HttpFailure failure);
 
     QString message_;
     QString t_;

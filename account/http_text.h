@@ -2,17 +2,64 @@
 
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 namespace vobi {
 
-// Fetches a URL with a blocking GET and returns the reply body decoded from UTF-8,
-// whatever the HTTP status. Failures give a pseudo-reply: "12002" when the connection
-// timed out, "12007" when the host name could not be resolved, an empty text otherwise;
-// each failure is recorded in "Error.txt" of the program folder ([UrlError]).
-// connectTimeoutMs limits the connection, any stall of the transfer (no data for that
-// long, rounded up to whole seconds) and the whole request from start to end (a time-out
-// gives "12002"); 0 leaves the defaults (60 s for the stall and for the whole request).
-// A body longer than 1 MiB is no reply: it fails with an empty text.
+// Why a text request gave no reply.
+enum class HttpFailure {
+    None,             // a reply: `body` holds it
+    Timeout,          // the connection or the transfer ran out of time
+    NameNotResolved,  // the host name could not be resolved
+    Unreachable,      // no connection (refused, no route, TLS failure and the like)
+    HttpStatus,       // the service answered with a status other than 2xx (`body` holds its page)
+    BodyTooLong,      // the body went over the reply limit
+    Truncated,        // the connection ended before the announced body was complete
+    Cancelled,        // the request's owner gave up on it
+    Other,            // any other failure of the transfer
+};
+
+// The outcome of one text request.
+struct HttpTextResult {
+    HttpFailure failure = HttpFailure::None;
+    int status = 0;  // the HTTP status when the service answered, else 0
+    QString body;    // decoded from UTF-8; empty on a failure before any answer
+
+    bool ok() const { return failure == HttpFailure::None; }
+};
+
+// Fetches a URL with a blocking GET. A 2xx status gives the body; any other status gives
+// HttpStatus with the body of the page. timeoutMs limits the connection, any stall of the
+// transfer (no data for that long, rounded up to whole seconds) and the whole request from
+// start to end; 0 leaves the defaults (60 s for the stall and for the whole request). A body
+// longer than 1 MiB is no reply. Every failure of the transfer except a cancellation is
+// recorded in "Error.txt" of the program folder ([UrlError]) with its error code.
+// The request ends early with Cancelled when the calling thread's cancel flag is raised
+// (see CancelScope) or when CancelAllTransfers was called.
 // Safe to call from any thread.
-QString GetStringFromUrl(const QString& url, int connectTimeoutMs);
+HttpTextResult FetchText(const QString& url, int timeoutMs);
+
+// The text that request records write for a result: the body of a reply or an error page,
+// "12002" for a time-out, "12007" for an unresolved host name, else an empty text.
+QString RecordText(const HttpTextResult& result);
+
+// The flag that a request's owner raises to abort the transfers of a worker.
+using CancelFlag = std::shared_ptr<const std::atomic<bool>>;
+
+// Makes `flag` the cancel flag of this thread's transfers while the scope lives.
+class CancelScope {
+public:
+    explicit CancelScope(CancelFlag flag);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    CancelFlag previous_;
+};
+
+// Aborts every transfer in flight and every later one (for the end of the process).
+void CancelAllTransfers();
 
 }  // namespace vobi

@@ -14,15 +14,10 @@
 #include "settings/settings.h"
 #include "ui/message_dlg.h"
 
-#include <QMutex>
-#include <QPointer>
-#include <QThread>
-
 namespace vobi {
 
-// What the login worker hands back; shared so that the worker never touches the window.
+// What the login worker hands back.
 struct CLoginWnd::Outcome {
-    QMutex mutex;
     bool success = false;
     QString message;
     QString record;  // the local record to write after a success
@@ -86,11 +81,6 @@ LRESULT CLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         if (!busy_) {
             StartLogin();
         }
-        handled = true;
-        return 0;
-    }
-    if (uMsg == kLoginDone) {
-        FinishLogin();
         handled = true;
         return 0;
     }
@@ -169,47 +159,34 @@ void CLoginWnd::StartLogin() {
     }
     busy_ = true;
     SetInputsEnabled(false);
-    outcome_ = std::make_shared<Outcome>();
-    const std::shared_ptr<Outcome> outcome = outcome_;
     const QString name = userName;
     const QString secret = password;
     const QString url = serviceUrl;
-    const int id = WindowId();
-    QThread* worker = QThread::create([outcome, name, secret, url, id] {
-        bool success = CheckLocalLogin(name, secret);
-        QString message;
-        if (!success) {
-            CAccountClient client(url, url);
-            success = client.Login(name, secret) == 1;
-            message = client.message();
-        }
-        const QString record = success ? HashLocalPassword(secret) : QString();
-        {
-            QMutexLocker lock(&outcome->mutex);
-            outcome->success = success;
-            outcome->message = message;
-            outcome->record = record;
-        }
-        WindowImplBase::PostMessageTo(id, kLoginDone);
-    });
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    login_.Start(
+        [name, secret, url] {
+            Outcome outcome;
+            outcome.success = CheckLocalLogin(name, secret);
+            if (!outcome.success) {
+                CAccountClient client(url, url);
+                outcome.success = client.Login(name, secret) == 1;
+                outcome.message = client.message();
+            }
+            if (outcome.success) {
+                outcome.record = HashLocalPassword(secret);
+            }
+            return outcome;
+        },
+        [this](const Outcome& outcome) { FinishLogin(outcome); });
 }
 
-void CLoginWnd::FinishLogin() {
+void CLoginWnd::FinishLogin(const Outcome& outcome) {
     busy_ = false;
-    bool success = false;
-    QString message;
-    QString record;
-    {
-        QMutexLocker lock(&outcome_->mutex);
-        success = outcome_->success;
-        message = outcome_->message;
-        record = outcome_->record;
+    if (IsClosed()) {
+        return;
     }
-    if (!success) {
+    if (!outcome.success) {
         SetInputsEnabled(true);
-        CLoginMsgWnd failure(2, message);
+        CLoginMsgWnd failure(2, outcome.message);
         failure.Create(this, QString(), WindowStyle::Dialog);
         failure.CenterWindow();
         failure.ShowModal();
@@ -219,7 +196,7 @@ void CLoginWnd::FinishLogin() {
     userFolder = UserDataPath(QStringLiteral("User\\") + userName + QStringLiteral("\\"));
     s.userName = userName;
     s.userFolder = userFolder;
-    WriteLocalLogin(userName, record);
+    WriteLocalLogin(userName, outcome.record);
     result = kLoggedIn;
     WriteProfileString(s.configPath, QStringLiteral("Login"), QStringLiteral("Name"), userName);
     RememberAccount();
@@ -269,26 +246,48 @@ void CLoginWnd::OnRecoverPassword() {
         SetControlFocus(QStringLiteral("UserName"));
         return;
     }
-    QString phone;
-    int points = 0;
-    CAccountClient client(serviceUrl, serviceUrl);
-    const int found = client.GetUserInfo(name, phone, points);
-    if (!client.userInfoAnswered()) {
-        // The service could not be asked: that says nothing about the account's phone.
-        tell(2, client.message().isEmpty() ? CAccountClient::kGenericMessage : client.message());
-        return;
-    }
-    if (found == 1 && !phone.isEmpty()) {
-        CBackPwWnd recover;
-        recover.userName = name;
-        recover.phone = phone;
-        recover.serviceUrl = serviceUrl;
-        recover.Create(this, QStringLiteral("找回密码"), WindowStyle::Dialog);
-        recover.CenterWindow();
-        recover.ShowModal();
-        return;
-    }
-    tell(4, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoPhone")));
+    struct Lookup {
+        int found = 0;
+        bool answered = false;
+        QString phone;
+        QString message;
+    };
+    const QString url = serviceUrl;
+    // The look-up runs on a worker; the window keeps painting, its button shows it waits.
+    SetControlEnabled(QStringLiteral("BtnBackWord"), false);
+    recoveryLookup_.Start(
+        [name, url] {
+            Lookup lookup;
+            int points = 0;
+            CAccountClient client(url, url);
+            lookup.found = client.GetUserInfo(name, lookup.phone, points);
+            lookup.answered = client.userInfoAnswered();
+            lookup.message = client.message();
+            return lookup;
+        },
+        [this, name, tell](const Lookup& lookup) {
+            SetControlEnabled(QStringLiteral("BtnBackWord"), true);
+            if (IsClosed()) {
+                return;
+            }
+            if (!lookup.answered) {
+                // The service could not be asked: that says nothing about the account's phone.
+                tell(2,
+                     lookup.message.isEmpty() ? CAccountClient::kGenericMessage : lookup.message);
+                return;
+            }
+            if (lookup.found == 1 && !lookup.phone.isEmpty()) {
+                CBackPwWnd recover;
+                recover.userName = name;
+                recover.phone = lookup.phone;
+                recover.serviceUrl = serviceUrl;
+                recover.Create(this, QStringLiteral("找回密码"), WindowStyle::Dialog);
+                recover.CenterWindow();
+                recover.ShowModal();
+                return;
+            }
+            tell(4, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoPhone")));
+        });
 }
 
 }  // namespace vobi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/service_request.h"
 #include "settings/settings.h"
 #include "ui/window.h"
 
@@ -10,7 +11,7 @@
 namespace vobi {
 
 // The login window: name and password (checked against the local record first, then the
-// account service, on a worker thread), registration, password recovery, visitor mode,
+// account service, on a worker), registration, password recovery, visitor mode,
 // and the remembered user, password and auto-login choice.
 class CLoginWnd : public WindowImplBase {
 public:
@@ -18,9 +19,6 @@ public:
     static constexpr int kClosed = 0;
     static constexpr int kLoggedIn = 1;
     static constexpr int kVisitor = 3;
-    // The login worker finished (posted to this window).
-    static constexpr UINT kLoginDone = msg::kUser + 200;
-
     explicit CLoginWnd(AppSettings& settings);
     ~CLoginWnd() override;
 
@@ -44,13 +42,14 @@ private:
 
     void OnWindowInit();
     void StartLogin();
-    void FinishLogin();
+    void FinishLogin(const Outcome& outcome);
     void SetInputsEnabled(bool enabled);
     void OnRegister();
     void OnRecoverPassword();
     void RememberAccount();
 
-    std::shared_ptr<Outcome> outcome_;
+    ServiceRequest login_;
+    ServiceRequest recoveryLookup_;
     bool busy_ = false;
     bool filling_ = false;
 };

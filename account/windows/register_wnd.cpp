@@ -18,11 +18,10 @@ QString LoginText(const char* key) {
     return LoadMessageText(QStringLiteral("login"), QLatin1String(key));
 }
 
-// Shows a wait cursor while a blocking service call runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+// What an account change hands back from its worker.
+struct ServiceAnswer {
+    int result = 0;
+    QString message;
 };
 
 void ShowLoginMessage(WindowImplBase* parent, int kind, const QString& text = {}) {
@@ -157,23 +156,29 @@ void CRegister::OnGetCode() {
     SetControlVisible(QStringLiteral("PhCdError"), false);
     SetControlVisible(QStringLiteral("CodeSent"), false);
     countdown_.Start();
-    CAccountClient client(serviceUrl, serviceUrl);
-    const QString reply = client.RegCode(number);
-    if (IsFailedCodeReply(reply)) {
-        countdown_.Stop();
-        ShowError(QStringLiteral("PhCdError"), QStringLiteral("PhoneCodeFail"));
-        return;
-    }
-    receivedCode = reply;
-    // Tell the child (and the parent holding the phone) that a message is on its way.
-    const QString sent = LoginText("PhoneCodeSent");
-    SetControlText(QStringLiteral("CodeSent"),
-                   sent.isEmpty() ? QStringLiteral("验证码已发送") : sent);
-    SetControlVisible(QStringLiteral("CodeSent"), true);
+    const QString url = serviceUrl;
+    codeRequest_.Start([url, number] { return CAccountClient(url, url).RegCode(number); },
+                       [this](const QString& reply) {
+                           if (IsClosed()) {
+                               return;
+                           }
+                           if (IsFailedCodeReply(reply)) {
+                               countdown_.Stop();
+                               ShowError(QStringLiteral("PhCdError"),
+                                         QStringLiteral("PhoneCodeFail"));
+                               return;
+                           }
+                           receivedCode = reply;
+                           // Tell the child (and the parent holding the phone) that a
+                           // message is on its way.
+                           const QString sent = LoginText("PhoneCodeSent");
+                           SetControlText(QStringLiteral("CodeSent"),
+                                          sent.isEmpty() ? QStringLiteral("验证码已发送") : sent);
+                           SetControlVisible(QStringLiteral("CodeSent"), true);
+                       });
 }
 
 void CRegister::OnRegister() {
-    WaitCursor wait;
     SetInputsEnabled(false);
     for (const char* label : {"NError", "PWError", "PWCError", "PhError", "ErrorText"}) {
         SetControlVisible(QLatin1String(label), false);
@@ -232,18 +237,30 @@ void CRegister::OnRegister() {
         }
         return;
     }
-    CAccountClient client(serviceUrl, serviceUrl);
-    if (client.Register(userName, password, phone, withPhone) == 1) {
-        // The password is remembered by the login window in the credential store; it is
-        // never written anywhere else.
-        result = 1;
-        Close(result);
-        return;
-    }
-    SetInputsEnabled(true);
-    SetControlText(QStringLiteral("ErrorText"),
-                   client.message().isEmpty() ? QStringLiteral("注册失败") : client.message());
-    SetControlVisible(QStringLiteral("ErrorText"), true);
+    // The inputs stay disabled while the service is asked.
+    const QString url = serviceUrl;
+    submit_.Start(
+        [url, name = userName, secret = password, number = phone, withPhone] {
+            CAccountClient client(url, url);
+            const int registered = client.Register(name, secret, number, withPhone);
+            return ServiceAnswer{registered, client.message()};
+        },
+        [this](const ServiceAnswer& answer) {
+            if (IsClosed()) {
+                return;
+            }
+            if (answer.result == 1) {
+                // The password is remembered by the login window in the credential store; it
+                // is never written anywhere else.
+                result = 1;
+                Close(result);
+                return;
+            }
+            SetInputsEnabled(true);
+            SetControlText(QStringLiteral("ErrorText"),
+                           answer.message.isEmpty() ? QStringLiteral("注册失败") : answer.message);
+            SetControlVisible(QStringLiteral("ErrorText"), true);
+        });
 }
 
 // ---------------------------------------------------------------- CMobileBd
@@ -267,15 +284,23 @@ void CMobileBd::Notify(TNotifyUI& msg) {
             return;
         }
         receivedCode.clear();
-        CAccountClient client(serviceUrl, serviceUrl);
-        const QString reply = client.RegCode(phone);
-        if (IsFailedCodeReply(reply)) {
-            ShowCodeError();
-            return;
-        }
-        receivedCode = reply;
-        SetControlVisible(QStringLiteral("CodeError"), false);
-        countdown_.Start();
+        SetControlEnabled(QStringLiteral("GetCode"), false);
+        const QString url = serviceUrl;
+        codeRequest_.Start(
+            [url, number = phone] { return CAccountClient(url, url).RegCode(number); },
+            [this](const QString& reply) {
+                SetControlEnabled(QStringLiteral("GetCode"), true);
+                if (IsClosed()) {
+                    return;
+                }
+                if (IsFailedCodeReply(reply)) {
+                    ShowCodeError();
+                    return;
+                }
+                receivedCode = reply;
+                SetControlVisible(QStringLiteral("CodeError"), false);
+                countdown_.Start();
+            });
     } else if (name == QLatin1String("btnbd")) {
         phone = GetControlText(QStringLiteral("Mobile"));
         if (phone.size() != 11) {
@@ -292,17 +317,30 @@ void CMobileBd::Notify(TNotifyUI& msg) {
             return;
         }
         SetControlVisible(QStringLiteral("CodeError"), false);
-        CAccountClient client(serviceUrl, serviceUrl);
-        if (client.ModifyUserMobile(userName, phone) == 1) {
-            RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser,
-                                                  QStringLiteral("SOFTWARE\\Vobi\\mobile"),
-                                                  userName, phone);
-            ShowLoginMessage(this, 3);
-            result = 1;
-            Close(result);
-        } else {
-            ShowLoginMessage(this, 2, client.message());
-        }
+        SetControlEnabled(QStringLiteral("btnbd"), false);
+        const QString url = serviceUrl;
+        submit_.Start(
+            [url, user = userName, number = phone] {
+                CAccountClient client(url, url);
+                const int changed = client.ModifyUserMobile(user, number);
+                return ServiceAnswer{changed, client.message()};
+            },
+            [this, number = phone](const ServiceAnswer& answer) {
+                SetControlEnabled(QStringLiteral("btnbd"), true);
+                if (IsClosed()) {
+                    return;
+                }
+                if (answer.result == 1) {
+                    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser,
+                                                          QStringLiteral("SOFTWARE\\Vobi\\mobile"),
+                                                          userName, number);
+                    ShowLoginMessage(this, 3);
+                    result = 1;
+                    Close(result);
+                } else {
+                    ShowLoginMessage(this, 2, answer.message);
+                }
+            });
     } else if (name == QLatin1String("btnClose")) {
         result = 0;
         Close(result);
@@ -318,16 +356,24 @@ void CBackPwWnd::Notify(TNotifyUI& msg) {
     const QString name = msg.pSender->GetName();
     if (name == QLatin1String("GetCode")) {
         receivedCode.clear();
-        CAccountClient client(serviceUrl, serviceUrl);
-        const QString reply = client.RegCode(phone);
-        if (IsFailedCodeReply(reply)) {
-            SetControlText(QStringLiteral("CodeError"), LoginText("PhoneCodeFail"));
-            SetControlVisible(QStringLiteral("CodeError"), true);
-            return;
-        }
-        receivedCode = reply;
-        SetControlVisible(QStringLiteral("CodeError"), false);
-        countdown_.Start();
+        SetControlEnabled(QStringLiteral("GetCode"), false);
+        const QString url = serviceUrl;
+        codeRequest_.Start(
+            [url, number = phone] { return CAccountClient(url, url).RegCode(number); },
+            [this](const QString& reply) {
+                SetControlEnabled(QStringLiteral("GetCode"), true);
+                if (IsClosed()) {
+                    return;
+                }
+                if (IsFailedCodeReply(reply)) {
+                    SetControlText(QStringLiteral("CodeError"), LoginText("PhoneCodeFail"));
+                    SetControlVisible(QStringLiteral("CodeError"), true);
+                    return;
+                }
+                receivedCode = reply;
+                SetControlVisible(QStringLiteral("CodeError"), false);
+                countdown_.Start();
+            });
     } else if (name == QLatin1String("btnSure")) {
         const QString newPassword = GetControlText(QStringLiteral("NewPw"));
         const QString code = GetControlText(QStringLiteral("Code"));
@@ -348,21 +394,27 @@ void CBackPwWnd::Notify(TNotifyUI& msg) {
             return;
         }
         SetControlVisible(QStringLiteral("CodeError"), false);
-        int reply = 0;
-        QString message;
-        {
-            WaitCursor wait;
-            CAccountClient client(serviceUrl, serviceUrl);
-            reply = client.ModifyPassword(userName, QString(), newPassword);
-            message = client.message();
-        }
-        if (reply == 1) {
-            ShowLoginMessage(this, 5);
-            result = 1;
-            Close(result);
-        } else {
-            ShowLoginMessage(this, 2, message);
-        }
+        SetControlEnabled(QStringLiteral("btnSure"), false);
+        const QString url = serviceUrl;
+        submit_.Start(
+            [url, user = userName, newPassword] {
+                CAccountClient client(url, url);
+                const int changed = client.ModifyPassword(user, QString(), newPassword);
+                return ServiceAnswer{changed, client.message()};
+            },
+            [this](const ServiceAnswer& answer) {
+                SetControlEnabled(QStringLiteral("btnSure"), true);
+                if (IsClosed()) {
+                    return;
+                }
+                if (answer.result == 1) {
+                    ShowLoginMessage(this, 5);
+                    result = 1;
+                    Close(result);
+                } else {
+                    ShowLoginMessage(this, 2, answer.message);
+                }
+            });
     } else if (name == QLatin1String("btnNoSure")) {
         Close(result);
     } else if (name == QLatin1String("btnClose")) {

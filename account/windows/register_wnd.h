@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/service_request.h"
 #include "ui/window.h"
 
 #include <QString>
@@ -45,6 +46,9 @@ public:
 
 protected:
     CodeCountdown countdown_;
+    // The service calls run on workers; a closed window drops their results.
+    ServiceRequest codeRequest_;  // the SMS code
+    ServiceRequest submit_;       // the registration or the account change
 };
 
 // Registration, optionally with a phone confirmed by an SMS code.

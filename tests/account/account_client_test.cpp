@@ -147,8 +147,6 @@ struct StatusCase {
 
 TEST_F(AccountClientTest, StatusRepliesTable) {
     const char* generic = "无法连接服务器或网络异常。";
-    const char* timeout = "连接服务器超时，请稍后再试。";
-    const char* resolve = "很抱歉，暂时无法解析服务器。请稍后再试。";
     const StatusCase cases[] = {
         {"", generic, generic, generic, generic},
         {"1", "", "", "", ""},
@@ -159,8 +157,6 @@ TEST_F(AccountClientTest, StatusRepliesTable) {
         {"-1", "用户名不合法", "", "", "旧密码不正确"},
         {"-2", "包含不允许注册的词语", "", "", ""},
         {"-3", "用户名已经存在", "", "", ""},
-        {"12002", timeout, timeout, timeout, timeout},
-        {"12007", resolve, resolve, resolve, resolve},
         // Not a reply of the service (an error page, a garbled body).
         {"banana", generic, generic, generic, generic},
     };
@@ -202,7 +198,6 @@ TEST_F(AccountClientTest, ObjectRepliesTable) {
         {"-1", 0, 0, QStringLiteral("旧密码不正确")},
         {"{\"code\":7}", 0, 0, kGeneric},
         {"{\"code\"", 0, 0, kGeneric},
-        {"12002", 0, 0, kTimeout},
     };
     for (const auto& c : scoreCases) {
         SCOPED_TRACE(c.reply);
@@ -224,11 +219,8 @@ TEST_F(AccountClientTest, ObjectRepliesTable) {
     EXPECT_EQ(info.GetUserInfo(QStringLiteral("alice"), mobile, points), 1);
     EXPECT_EQ(mobile, QString());
     EXPECT_EQ(points, 12);
-    for (const auto& [reply, message] :
-         std::vector<std::pair<const char*, QString>>{{"{\"code\":0}", kGeneric},
-                                                      {"12007", kResolve},
-                                                      {"garbage", kGeneric},
-                                                      {"", kGeneric}}) {
+    for (const auto& [reply, message] : std::vector<std::pair<const char*, QString>>{
+             {"{\"code\":0}", kGeneric}, {"garbage", kGeneric}, {"", kGeneric}}) {
         SCOPED_TRACE(reply);
         ASSERT_TRUE(server.SetReply("/interface/user", "getUserInfo", reply));
         EXPECT_EQ(info.GetUserInfo(QStringLiteral("alice"), mobile, points), 0);
@@ -257,9 +249,9 @@ TEST_F(AccountClientTest, ObjectRepliesTable) {
     EXPECT_TRUE(sparse.questionnaireOpen);
     EXPECT_EQ(sparse.level, 0);
     EXPECT_EQ(sparse.userAmount, 5);
-    ASSERT_TRUE(server.SetReply("/interface/user", "getUserVobiInfo", "12002"));
+    ASSERT_TRUE(server.SetReply("/interface/user", "getUserVobiInfo", "{\"code\":0}"));
     EXPECT_EQ(info.GetUserVobiInfo(QStringLiteral("alice"), sparse), 0);
-    EXPECT_EQ(info.message(), kTimeout);
+    EXPECT_EQ(info.message(), kGeneric);
 }
 
 TEST_F(AccountClientTest, RankListsCodesAndRecords) {
@@ -276,7 +268,6 @@ TEST_F(AccountClientTest, RankListsCodesAndRecords) {
         {"0", {"", "", "", "", "", "", "", "", "", ""}, {}},
         {"", {}, kGeneric},
         {"-333", {}, kGeneric},
-        {"12002", {}, kTimeout},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -297,9 +288,7 @@ TEST_F(AccountClientTest, RankListsCodesAndRecords) {
              {"123456", QStringLiteral("123456"), {}},
              {"12345", QStringLiteral("0"), kGeneric},
              {"<html>", QStringLiteral("0"), kGeneric},
-             {"0", QStringLiteral("0"), kGeneric},
-             {"12002", QStringLiteral("0"), kTimeout},
-             {"12007", QStringLiteral("0"), kResolve}}) {
+             {"0", QStringLiteral("0"), kGeneric}}) {
         SCOPED_TRACE(reply);
         ASSERT_TRUE(server.SetReply("/interface/sms", "regCode", reply));
         CAccountClient client = Client();
@@ -307,19 +296,19 @@ TEST_F(AccountClientTest, RankListsCodesAndRecords) {
         EXPECT_EQ(client.message(), message);
     }
 
-    ASSERT_TRUE(server.SetReply("/interface/user", "getScoreOperLog", "12007"));
+    ASSERT_TRUE(server.SetReply("/interface/user", "getScoreOperLog", "-333"));
     CAccountClient records = Client();
     EXPECT_FALSE(records.GetScoreOperLog(QStringLiteral("alice"), QStringLiteral("url")));
-    EXPECT_EQ(records.message(), kResolve);
+    EXPECT_EQ(records.message(), QString());
+    EXPECT_EQ(
+        records.ModifyPassword(QStringLiteral("alice"), QStringLiteral("a"), QStringLiteral("b")),
+        0);
     // The rule list keeps the last message unless it fails on the network.
     for (const char* reply : {"", "-111", "-222", "-333", "0"}) {
         ASSERT_TRUE(server.SetReply("/interface/user", "getScoreRule", reply));
         EXPECT_EQ(records.GetScoreRule(QStringLiteral("alice")), QString()) << reply;
-        EXPECT_EQ(records.message(), kResolve);
+        EXPECT_EQ(records.message(), QStringLiteral("修改失败"));
     }
-    ASSERT_TRUE(server.SetReply("/interface/user", "getScoreRule", "12002"));
-    EXPECT_EQ(records.GetScoreRule(QStringLiteral("alice")), QString());
-    EXPECT_EQ(records.message(), kTimeout);
     ASSERT_TRUE(server.SetReply("/interface/user", "getScoreRule", "rules"));
     EXPECT_EQ(records.GetScoreRule(QStringLiteral("alice")), QStringLiteral("rules"));
 }
@@ -327,19 +316,27 @@ TEST_F(AccountClientTest, RankListsCodesAndRecords) {
 TEST_F(AccountClientTest, TimeOutUnresolvedHostAndRefusedConnection) {
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(GetStringFromUrl(server.baseUrl() + QStringLiteral("/__test/slow?ms=3000"), 1000),
-              QStringLiteral("12002"));
+    EXPECT_EQ(FetchText(server.baseUrl() + QStringLiteral("/__test/slow?ms=3000"), 1000).failure,
+              HttpFailure::Timeout);
     EXPECT_LT(timer.elapsed(), 2900);
     EXPECT_EQ(GetProfileString(ErrorFile(), QStringLiteral("UrlError"), QStringLiteral("2Error")),
               QStringLiteral("12002"));
 
-    EXPECT_EQ(GetStringFromUrl(QStringLiteral("http://no-such-host.invalid/x"), 2000),
-              QStringLiteral("12007"));
+    EXPECT_EQ(FetchText(QStringLiteral("http://no-such-host.invalid/x"), 2000).failure,
+              HttpFailure::NameNotResolved);
     EXPECT_EQ(GetProfileString(ErrorFile(), QStringLiteral("UrlError"), QStringLiteral("2Error")),
               QStringLiteral("12007"));
     CAccountClient unresolved(QStringLiteral("http://no-such-host.invalid"),
                               QStringLiteral("http://no-such-host.invalid"));
     EXPECT_EQ(unresolved.Login(QStringLiteral("alice"), QStringLiteral("pw")), 0);
+    EXPECT_EQ(unresolved.message(), kResolve);
+    EXPECT_EQ(
+        GetProfileString(ErrorFile(), QStringLiteral("LoginError"),
+                         QStringLiteral("http://no-such-host.invalid/interface/user?t%3d") +
+                             unresolved.stamp() + QStringLiteral("&m%3d") + unresolved.signature() +
+                             QStringLiteral("&action%3dlogin&username%3dalice")),
+        QStringLiteral("12007"));
+    EXPECT_FALSE(unresolved.GetScoreOperLog(QStringLiteral("alice"), QStringLiteral("url")));
     EXPECT_EQ(unresolved.message(), kResolve);
 
     // A port where nothing listens: an empty reply and the generic message.
@@ -347,22 +344,32 @@ TEST_F(AccountClientTest, TimeOutUnresolvedHostAndRefusedConnection) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
+    const HttpTextResult nothing = FetchText(closed, 2000);
+    EXPECT_EQ(nothing.failure, HttpFailure::Unreachable);
+    EXPECT_EQ(RecordText(nothing), QString());
+    EXPECT_EQ(GetProfileString(ErrorFile(), QStringLiteral("UrlError"), QStringLiteral("2Error")),
+              QStringLiteral("12029"));
     CAccountClient refused(closed, closed);
     EXPECT_EQ(refused.Login(QStringLiteral("alice"), QStringLiteral("pw")), 0);
     EXPECT_EQ(refused.message(), kGeneric);
     EXPECT_EQ(refused.RegCode(QStringLiteral("13800000000")), QStringLiteral("0"));
     EXPECT_EQ(refused.message(), kGeneric);
 
-    // Any status: the body is the reply.
-    EXPECT_EQ(GetStringFromUrl(server.baseUrl() + QStringLiteral("/missing"), 2000),
-              QStringLiteral("not found"));
+    // A status other than 2xx is no reply; its page is kept for the records.
+    const HttpTextResult missing = FetchText(server.baseUrl() + QStringLiteral("/missing"), 2000);
+    EXPECT_EQ(missing.failure, HttpFailure::HttpStatus);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(RecordText(missing), QStringLiteral("not found"));
 }
 
 TEST_F(AccountClientTest, KeptConnectionClosedByTheServiceIsReplaced) {
     const QString url = server.baseUrl() + QStringLiteral("/interface/user?action=getScoreRule");
-    ASSERT_TRUE(GetStringFromUrl(url, 2000).startsWith(QStringLiteral("{\"code\":1")));
+    ASSERT_TRUE(FetchText(url, 2000).body.startsWith(QStringLiteral("{\"code\":1")));
     QThread::msleep(2600);  // longer than the service keeps an idle connection
-    EXPECT_TRUE(GetStringFromUrl(url, 2000).startsWith(QStringLiteral("{\"code\":1")));
+    const HttpTextResult again = FetchText(url, 2000);
+    EXPECT_TRUE(again.ok());
+    EXPECT_EQ(again.status, 200);
+    EXPECT_TRUE(again.body.startsWith(QStringLiteral("{\"code\":1")));
 }
 
 // A faulty service: replies that trickle, never end or are far too long.
@@ -392,11 +399,15 @@ TEST(FaultyServiceTextTest, EveryRequestEndsWithinItsTimeAndSize) {
 
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(GetStringFromUrl(server.url("/interface/user"), 2000), QStringLiteral("12002"));
+    const HttpTextResult trickle = FetchText(server.url("/interface/user"), 2000);
+    EXPECT_EQ(trickle.failure, HttpFailure::Timeout);
+    EXPECT_EQ(RecordText(trickle), QStringLiteral("12002"));
     EXPECT_LT(timer.elapsed(), 4000);
 
     timer.restart();
-    EXPECT_EQ(GetStringFromUrl(server.url("/huge"), 20000), QString());
+    const HttpTextResult huge = FetchText(server.url("/huge"), 20000);
+    EXPECT_EQ(huge.failure, HttpFailure::BodyTooLong);
+    EXPECT_EQ(huge.body, QString());
     EXPECT_LT(timer.elapsed(), 10000);
 
     // An account operation ends at its 20 s and tells the user why.

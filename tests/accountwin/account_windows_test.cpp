@@ -1,4 +1,5 @@
 #include "account/account_client.h"
+#include "account/service_request.h"
 #include "account/windows/credential_store.h"
 #include "account/windows/local_login.h"
 #include "account/windows/login_wnd.h"
@@ -11,12 +12,17 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace vobi {
 namespace {
@@ -103,6 +109,7 @@ TEST_F(AccountWindows, RegistrationValidatesInOrder) {
         w.SetControlText("PassWordOk", c.again);
         test::ClickControl(w, "BtnRegister");
         if (QString(c.label).isEmpty()) {
+            ASSERT_TRUE(test::PumpUntil([&] { return w.IsClosed(); }, 20000));
             EXPECT_EQ(w.result, 1);
             EXPECT_TRUE(w.IsClosed());
         } else {
@@ -169,6 +176,7 @@ TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
 
     EXPECT_FALSE(w.IsControlVisible("CodeSent"));
     test::ClickControl(w, "GetPhoneCode");
+    ASSERT_TRUE(test::PumpUntil([&] { return !w.receivedCode.isEmpty(); }, 20000));
     EXPECT_EQ(w.receivedCode.size(), 6);
     EXPECT_TRUE(w.IsControlVisible("CodeSent"));
     EXPECT_EQ(w.GetControlText("CodeSent"), "验证码已发送");
@@ -196,6 +204,7 @@ TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
     EXPECT_EQ(w.GetControlText("PhCdError"), "验证码不对");
     w.SetControlText("PhoneCode", w.receivedCode);
     test::ClickControl(w, "BtnRegister");
+    ASSERT_TRUE(test::PumpUntil([&] { return w.IsClosed(); }, 20000));
     EXPECT_EQ(w.result, 1);
     EXPECT_EQ(w.phone, "13800138000");
 }
@@ -341,6 +350,127 @@ TEST_F(AccountWindows, NamesThatCannotBeFoldersAreRefusedBeforeAnyRequest) {
     EXPECT_FALSE(message.isEmpty());
     EXPECT_TRUE(w.IsControlEnabled("BtnLogin"));
     EXPECT_FALSE(QFile::exists(UserDataPath("evil")));
+}
+
+// Each service call of the account windows against a service that accepts and never answers:
+// the window keeps processing events and shows that it waits, and closing it ends the wait.
+TEST_F(AccountWindows, StalledServiceLeavesEveryWindowResponsive) {
+    QTcpServer silent;  // the system accepts the connections; nothing is ever read or sent
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<WindowImplBase>()> make;
+        const char* button;  // clicked; disabled or hidden while the call waits
+    };
+    auto login = [url](const char* user) {
+        auto w = std::make_unique<CLoginWnd>();
+        w->serviceUrl = url;
+        EXPECT_TRUE(w->Create(nullptr, "Lantor少儿英语"));
+        w->SetControlText("UserName", user);
+        w->SetControlText("PassWord", "secret1");
+        return w;
+    };
+    auto reg = [url] {
+        auto w = std::make_unique<CRegister>();
+        w->serviceUrl = url;
+        EXPECT_TRUE(w->Create(nullptr, "注册"));
+        w->SetControlText("UserName", "amy");
+        w->SetControlText("PassWord", "secret1");
+        w->SetControlText("PassWordOk", "secret1");
+        return w;
+    };
+    const Case cases[] = {
+        {"login", [&] { return login("amy"); }, "BtnLogin"},
+        {"password recovery", [&] { return login("amy"); }, "BtnBackWord"},
+        {"registration code",
+         [&] {
+             auto w = reg();
+             w->SetControlText("Phone", "13800138000");
+             w->SetControlVisible("GetPhoneCode", true);
+             return w;
+         },
+         "GetPhoneCode"},
+        {"registration", reg, "BtnRegister"},
+        {"binding code",
+         [url] {
+             auto w = std::make_unique<CMobileBd>();
+             w->serviceUrl = url;
+             w->userName = "amy";
+             EXPECT_TRUE(w->Create(nullptr, "绑定手机"));
+             w->SetControlText("Mobile", "13800138000");
+             return w;
+         },
+         "GetCode"},
+        {"phone binding",
+         [url] {
+             auto w = std::make_unique<CMobileBd>();
+             w->serviceUrl = url;
+             w->userName = "amy";
+             w->receivedCode = "a1b2c3";
+             EXPECT_TRUE(w->Create(nullptr, "绑定手机"));
+             w->SetControlText("Mobile", "13800138000");
+             w->SetControlText("Code", "a1b2c3");
+             return w;
+         },
+         "btnbd"},
+        {"recovery code",
+         [url] {
+             auto w = std::make_unique<CBackPwWnd>();
+             w->serviceUrl = url;
+             w->userName = "amy";
+             w->phone = "13800138000";
+             EXPECT_TRUE(w->Create(nullptr, "找回密码"));
+             return w;
+         },
+         "GetCode"},
+        {"new password",
+         [url] {
+             auto w = std::make_unique<CBackPwWnd>();
+             w->serviceUrl = url;
+             w->userName = "amy";
+             w->receivedCode = "a1b2c3";
+             EXPECT_TRUE(w->Create(nullptr, "找回密码"));
+             w->SetControlText("NewPw", "secret2");
+             w->SetControlText("ReNewPw", "secret2");
+             w->SetControlText("Code", "a1b2c3");
+             return w;
+         },
+         "btnSure"},
+    };
+    qint64 longestBlock = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<WindowImplBase> w = c.make();
+        w->ShowWindow();
+        QElapsedTimer blocked;
+        blocked.start();
+        test::ClickControl(*w, c.button);
+        longestBlock = std::max(longestBlock, blocked.elapsed());
+        EXPECT_LT(blocked.elapsed(), 1000);
+        // The window answers: a timer fires while the call waits (well within a second even
+        // on a loaded test machine; a blocked window would take the full 20 s) and the
+        // control shows the wait.
+        QElapsedTimer late;
+        late.start();
+        bool fired = false;
+        QTimer::singleShot(20, [&fired] { fired = true; });
+        ASSERT_TRUE(test::PumpUntil([&] { return fired; }, 1000));
+        EXPECT_LT(late.elapsed(), 1000);
+        EXPECT_FALSE(w->IsControlEnabled(c.button) && w->IsControlVisible(c.button));
+        test::Pump(200);
+        EXPECT_FALSE(w->IsClosed());
+        // Closing the window ends the wait: the worker's transfer is aborted.
+        QElapsedTimer ending;
+        ending.start();
+        w->Close(0);
+        w.reset();
+        EXPECT_TRUE(WaitForServiceRequests(3000));
+        EXPECT_LT(ending.elapsed(), 3000);
+        test::Pump(20);
+    }
+    std::printf("longest UI block with a stalled service: %lld ms\n",
+                static_cast<long long>(longestBlock));
 }
 
 TEST(LocalLogin, HashesAreSaltedAndChecked) {

@@ -135,6 +135,20 @@ bool ProgramDriver::WaitWindow(const QString& className, int timeoutMs) {
         .toBool();
 }
 
+int ProgramDriver::WaitNewestWindow(const QList<int>& known, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        const QJsonArray windows = Request(R"({"cmd":"windows"})").value("windows").toArray();
+        const int newest = windows.isEmpty() ? 0 : windows.last().toObject().value("id").toInt();
+        if (newest != 0 && !known.contains(newest)) {
+            return newest;
+        }
+        QThread::msleep(50);
+    } while (timer.elapsed() < timeoutMs);
+    return 0;
+}
+
 QJsonObject ProgramDriver::Control(const QString& window, const QString& name) {
     const QJsonObject tree = Request(QJsonObject{{"cmd", "tree"}, {"window", window}});
     for (const QJsonValue& v : tree.value("controls").toArray()) {

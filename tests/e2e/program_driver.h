@@ -51,6 +51,9 @@ public:
     QJsonObject Window(const QString& className);  // {} when not open
     bool WaitWindow(const QString& className, int timeoutMs = 10000);
     QJsonObject Control(const QString& window, const QString& name);
+    // The id of the newest open window once it is none of `known` (a window that opens when
+    // a service call has answered); 0 when none came within `timeoutMs`.
+    int WaitNewestWindow(const QList<int>& known, int timeoutMs = 20000);
 
     QProcess& Process() { return process_; }
     QString DataDir() const { return dataDir_; }

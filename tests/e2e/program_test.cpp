@@ -64,9 +64,11 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
         vobi.Request(QJsonObject{{"cmd", "click"}, {"window", reg}, {"control", "BtnRegister"}})
             .value("ok")
             .toBool());
-    // The registration message, then the login window holds the new account.
-    const QJsonArray after = vobi.Request(R"({"cmd":"windows"})").value("windows").toArray();
-    const int message = after.last().toObject().value("id").toInt();
+    // The registration message (once the service answered the worker), then the login
+    // window holds the new account.
+    const int message =
+        vobi.WaitNewestWindow({windows.first().toObject().value("id").toInt(), reg});
+    ASSERT_NE(message, 0);
     vobi.Request(QJsonObject{{"cmd", "click"}, {"window", message}, {"control", "btnsure"}});
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnLogin"));
     ASSERT_TRUE(vobi.WaitWindow("VobiMainFrame", 20000));

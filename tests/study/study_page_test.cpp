@@ -20,6 +20,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace vobi {
@@ -90,22 +92,40 @@ protected:
         ASSERT_TRUE(Visible("right"));
         Tick(3, 3);
     }
-    // Answers the unit-finished dialog with a click on `button` as soon as it shows.
-    void AnswerStudyOk(const char* button) {
-        QTimer::singleShot(50, [this, button] {
+    // Runs `answer` on the unit-finished dialog as soon as it shows (the reward request
+    // runs on a worker first, so the dialog may come after the click has returned).
+    void OnStudyOk(std::function<void(CStudyOk&)> answer) {
+        auto* poll = new QTimer(&guard_);
+        QObject::connect(poll, &QTimer::timeout, [poll, answer] {
             auto* dlg = dynamic_cast<CStudyOk*>(WindowImplBase::FindWindowByClass("StudyOkWnd"));
-            if (!dlg) {
+            if (!dlg || dlg->IsClosed() || !dlg->IsWindowVisible()) {
                 return;
             }
+            poll->stop();
+            poll->deleteLater();
+            answer(*dlg);
+        });
+        poll->start(10);
+    }
+    // Answers the unit-finished dialog with a click on `button` as soon as it shows.
+    void AnswerStudyOk(const char* button) {
+        OnStudyOk([this, button](CStudyOk& dlg) {
             dialogSeen_ = true;
-            dialogStudyHardEnabled_ = dlg->IsControlEnabled("StudyHard");
-            dialogStudyNextEnabled_ = dlg->IsControlEnabled("StudyNext");
+            dialogStudyHardEnabled_ = dlg.IsControlEnabled("StudyHard");
+            dialogStudyNextEnabled_ = dlg.IsControlEnabled("StudyNext");
             dialogTip_ =
-                dlg->IsControlVisible("StudyOkTip") ? dlg->GetControlText("StudyOkTip") : QString();
-            test::ClickControl(*dlg, button);
+                dlg.IsControlVisible("StudyOkTip") ? dlg.GetControlText("StudyOkTip") : QString();
+            test::ClickControl(dlg, button);
         });
     }
+    // Clicks "StudyOk" and waits until the dialog was answered.
+    void FinishWithStudyOk() {
+        dialogSeen_ = false;
+        Click("StudyOk");
+        ASSERT_TRUE(test::PumpUntil([this] { return dialogSeen_; }, 5000));
+    }
 
+    QObject guard_;  // owns the dialog pollers
     test::StudyFixture fixture_;
     AppContext context_;
     CMainFrame frame_{context_};
@@ -258,8 +278,7 @@ TEST_F(StudyPageTest, UnitFinishedRewardsOnceAndRestarts) {
     }
     ASSERT_EQ(session().current, 5);
     AnswerStudyOk("StudyAll");
-    Click("StudyOk");
-    EXPECT_TRUE(dialogSeen_);
+    FinishWithStudyOk();
     EXPECT_EQ(requests_, QStringList({"tom study&name=12-1-1"}));
     EXPECT_EQ(notices_.size(), 1);
     // Word 5 was on the card when "StudyOk" was clicked: it is the weak word.
@@ -275,7 +294,7 @@ TEST_F(StudyPageTest, UnitFinishedRewardsOnceAndRestarts) {
         Click("NextG");
     }
     AnswerStudyOk("StudyHard");
-    Click("StudyOk");
+    FinishWithStudyOk();
     EXPECT_EQ(requests_.size(), 1);
     // Every word was left with "NextG" or was on the card: all five are weak.
     EXPECT_EQ(session().studyList, QStringList({"apple", "banana", "cat", "dog", "egg"}));
@@ -285,8 +304,7 @@ TEST_F(StudyPageTest, UnitFinishedRewardsOnceAndRestarts) {
 TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
     frame_.FindControl<CListUI>("Wordlist")->SelectItem(4);
     AnswerStudyOk("StudyNext");
-    Click("StudyOk");
-    EXPECT_TRUE(dialogSeen_);
+    FinishWithStudyOk();
     EXPECT_TRUE(requests_.isEmpty());
     EXPECT_EQ(Selection().ReadUnitNumber(), 2);
     EXPECT_EQ(session().studyList, QStringList({"ice cream", "don't", "fish"}));
@@ -469,13 +487,14 @@ TEST_F(StudyPageTest, DISABLED_SavesScreenshotsOfEveryStep) {
         Click("NextG");
     }
     shot(frame_, "last_word");
-    QTimer::singleShot(50, [&] {
-        if (auto* dlg = WindowImplBase::FindWindowByClass("StudyOkWnd")) {
-            shot(*dlg, "studyok");
-            test::ClickControl(*dlg, "btnClose");
-        }
+    bool answered = false;
+    OnStudyOk([&](CStudyOk& dlg) {
+        shot(dlg, "studyok");
+        test::ClickControl(dlg, "btnClose");
+        answered = true;
     });
     Click("StudyOk");
+    ASSERT_TRUE(test::PumpUntil([&] { return answered; }, 5000));
     frame_.StudyPage().StartHardWordStudy();
     shot(frame_, "hard_words_empty");
     Click("returnS");

@@ -43,8 +43,9 @@ protected:
             ASSERT_TRUE(Text(reg, control, text));
         }
         vobi_->Request(QJsonObject{{"cmd", "click"}, {"window", reg}, {"control", "BtnRegister"}});
-        const QJsonArray after = vobi_->Request(R"({"cmd":"windows"})").value("windows").toArray();
-        const int message = after.last().toObject().value("id").toInt();
+        const int message =
+            vobi_->WaitNewestWindow({windows.first().toObject().value("id").toInt(), reg});
+        ASSERT_NE(message, 0);
         vobi_->Request(QJsonObject{{"cmd", "click"}, {"window", message}, {"control", "btnsure"}});
         ASSERT_TRUE(vobi_->Click("VobiWnd", "BtnLogin"));
         ASSERT_TRUE(vobi_->WaitWindow("VobiMainFrame", 20000));

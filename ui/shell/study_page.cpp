@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QWidget>
 
 namespace vobi {
 namespace {
@@ -164,6 +165,7 @@ void CStudyPage::Enter() {
 }
 
 void CStudyPage::OpenUnit() {
+    DropRewardWait();
     opened_ = true;
     const UnitWords unit = LoadUnitWords(Selection());
     session_.StartUnit(unit.words, Selection().ReadUnitNumber(), UnitCountOfVolume(Selection()));
@@ -183,6 +185,7 @@ void CStudyPage::OpenUnit() {
 }
 
 void CStudyPage::StartHardWordStudy() {
+    DropRewardWait();
     opened_ = true;
     QStringList words;
     QStringList dates;
@@ -214,17 +217,74 @@ void CStudyPage::StudyNotMastered() {
     DrawCard(true);
 }
 
+// What the reward worker hands back.
+struct CStudyPage::RewardAnswer {
+    bool answered = false;
+    int points = 0;
+};
+
 void CStudyPage::FinishUnit() {
-    if (session_.hardWordMode || session_.empty()) {
+    if (session_.hardWordMode || session_.empty() || reward_.Busy()) {
         return;
     }
+    const AppSettings& s = context_.settings;
+    const FinishedUnit unit = CurrentUnit(Selection());
+    if (s.loggedIn && requestReward &&
+        StudyMissionOpen(MissionLog::ForUser(s.userName), unit, session_.shown)) {
+        // The service is asked on a worker: the window keeps painting, the page takes no
+        // input until the answer is there, and the unit finishes with it.
+        const RewardRequest request = requestReward;
+        const QString user = s.userName;
+        const QString rule = StudyRewardRequest(unit.bookId, unit.volumePosition, unit.unitNumber);
+        SetRewardWait(true);
+        reward_.Start(
+            [request, user, rule] {
+                RewardAnswer answer;
+                answer.answered = request(user, rule, &answer.points);
+                return answer;
+            },
+            [this](const RewardAnswer& answer) {
+                SetRewardWait(false);
+                CompleteUnit(&answer);
+            });
+        return;
+    }
+    CompleteUnit(nullptr);
+}
+
+void CStudyPage::DropRewardWait() {
+    // Another unit replaces the finished one: its reward answer is no longer wanted (the
+    // mission stays open and is asked for again when the unit is finished next time).
+    if (reward_.Busy()) {
+        reward_.Cancel();
+        SetRewardWait(false);
+    }
+}
+
+void CStudyPage::SetRewardWait(bool waiting) {
+    if (QWidget* host = window_.GetHostWidget()) {
+        if (waiting) {
+            host->setCursor(Qt::BusyCursor);
+        } else {
+            host->unsetCursor();
+        }
+    }
+}
+
+void CStudyPage::CompleteUnit(const RewardAnswer* answer) {
     const AppSettings& s = context_.settings;
     FinishUnitContext ctx;
     ctx.loggedIn = s.loggedIn;
     ctx.userName = s.userName;
     ctx.unit = CurrentUnit(Selection());
     ctx.pushFormat = LoadMessageText(QStringLiteral("Misson"), QStringLiteral("StudyPush"));
-    ctx.requestReward = requestReward;
+    if (answer != nullptr) {
+        const RewardAnswer given = *answer;
+        ctx.requestReward = [given](const QString&, const QString&, int* points) {
+            *points = given.points;
+            return given.answered;
+        };
+    }
     ctx.showNotice = showNotice;
     MissionLog log = MissionLog::ForUser(s.userName);
     const StudyOkInput input = vobi::FinishUnit(session_, log, ctx);
@@ -713,6 +773,9 @@ void CStudyPage::ShowTitle() {
 // ---- routed events
 
 void CStudyPage::Action(const QString& name) {
+    if (reward_.Busy()) {
+        return;
+    }
     if (name == u"returnS") {
         OpenUnit();
         return;
@@ -748,13 +811,16 @@ void CStudyPage::Action(const QString& name) {
 }
 
 void CStudyPage::ListSelect(int index) {
-    if (!opened_) {
+    if (!opened_ || reward_.Busy()) {
         return;
     }
     RunStep(session_.SelectListWord(index));
 }
 
 void CStudyPage::OptionChanged(const QString& name) {
+    if (reward_.Busy()) {
+        return;
+    }
     if (opened_ && OptionSlot(name) >= 0) {
         ApplyUpdate(card_.Choose(name));
     }
@@ -764,6 +830,9 @@ void CStudyPage::OptionChanged(const QString& name) {
 bool CStudyPage::Key(int key, bool editing) {
     if (!opened_) {
         return false;
+    }
+    if (reward_.Busy()) {
+        return true;  // the unit is finishing
     }
     const StudyKey k = StudyKeyAction(key, session_.mode, editing);
     switch (k.action) {

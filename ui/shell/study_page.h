@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/service_request.h"
 #include "learning/card_flow.h"
 #include "learning/study_content.h"
 #include "learning/study_session.h"
@@ -39,8 +40,9 @@ public:
     // Fetches a missing word picture; posts message 1035 to the main window when done.
     std::function<void(const QString& word)> ensureWordImage;
     std::function<void(const QString& text)> showNotice;  // desktop notice
-    RewardRequest requestReward;                          // the unit's study reward
-    std::function<void()> openWriteTest;                  // the dialog's "Test"
+    // The unit's study reward; runs on a worker, the unit finishes with its answer.
+    RewardRequest requestReward;
+    std::function<void()> openWriteTest;  // the dialog's "Test"
     // The unit-finished dialog; the default shows CStudyOk modally. Returns its result.
     std::function<int(const StudyOkInput& input, const FinishedUnit& unit)> runStudyOk;
     // The hard-word end question (message kind 7, "StudyHardWordOk"); 1 for Yes.
@@ -78,6 +80,11 @@ private:
     void NextWord(bool byNavigation);
     void PreviousWord(bool byNavigation);
     void MoveUnit(int delta);
+    struct RewardAnswer;
+    // The unit-finished step after the reward request (answer null when none was sent).
+    void CompleteUnit(const RewardAnswer* answer);
+    void SetRewardWait(bool waiting);
+    void DropRewardWait();
     void RunStep(const SessionStep& step);
     void ShowCurrentWord(const SessionStep& step);
     void DrawCard(bool rebuildList);
@@ -125,6 +132,7 @@ private:
     CurrentWord record_;  // what the card shows of the current word
     QString pictureFile_;
     bool opened_ = false;
+    ServiceRequest reward_;  // the reward request while it waits
     mutable CContainerUI* page_ = nullptr;
 };
 

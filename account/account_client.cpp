@@ -16,7 +16,7 @@ constexpr int kConnectTimeoutMs = 20000;
 const QString kProductWord = QStringLiteral("Vobi");
 const QString kProductCaption = QStringLiteral("Lantor少儿英语");
 
-// Passwords and phone numbers travel unescaped in the original form of the queries;
+// The service's query templates put passwords and phone numbers in as they are;
 // escaping them keeps "&", "#", "+" or "%" in a password from cutting or changing the
 // query, and leaves letters and digits exactly as before.
 QString EscapeSecret(const QString& text) {

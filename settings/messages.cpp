@@ -6,7 +6,8 @@
 namespace vobi {
 
 QString LoadMessageText(const QString& section, const QString& key) {
-    // The original reads into a buffer of 260 characters.
+    // A message text is at most 259 characters: language files made for the program keep
+    // within that, and a longer value is cut rather than shown in full.
     return GetProfileString(AppPath(QStringLiteral("language.ini")), section, key).left(259);
 }
 

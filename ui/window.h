@@ -147,9 +147,9 @@ private:
     CDialogBuilder builder_;
 };
 
-// The class name of the window that has the keyboard focus in the sense of the original
-// program: "EditWnd" while an edit box is being edited, else the class of the active
-// window (or "" when none).
+// The class name of the window that has the keyboard focus, as the hot-key and key rules
+// see it: "EditWnd" while an edit box is being edited (typing goes to the box, not to the
+// page), else the class of the active window (or "" when none).
 QString FocusedWindowClassName();
 
 }  // namespace vobi

@@ -46,6 +46,9 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
     test::ProgramDriver vobi(root_, {"--service-url", server.baseUrl()});
     ASSERT_TRUE(vobi.Started());
     ASSERT_TRUE(vobi.WaitWindow("VobiWnd"));
+    // The HTTP library comes with the first request, not with the program.
+    const qint64 pid = vobi.Process().processId();
+    EXPECT_FALSE(test::LibraryMapped(pid, "libcurl"));
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnRegister"));
     const QJsonArray windows = vobi.Request(R"({"cmd":"windows"})").value("windows").toArray();
     ASSERT_EQ(windows.size(), 2);
@@ -75,6 +78,7 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
     const QJsonObject state = vobi.State();
     EXPECT_TRUE(state.value("loggedIn").toBool());
     EXPECT_EQ(state.value("user").toString(), "xiaoming");
+    EXPECT_TRUE(test::LibraryMapped(pid, "libcurl"));
     EXPECT_TRUE(QFile::exists(vobi.DataDir() + "/User/xiaoming/LocalInfo.dll"));
     EXPECT_TRUE(QFile::exists(vobi.DataDir() + "/User/xiaoming/count.dll"));
 }

@@ -29,17 +29,26 @@ namespace vobi {
 
 namespace {
 
-// ---------------------------------------------------------------- state fields
+using Reply = std::function<void(const QJsonObject&)>;
 
-std::map<QString, std::function<QJsonValue()>>& StateFields() {
-    static std::map<QString, std::function<QJsonValue()>> fields;
-    return fields;
+// ---------------------------------------------------------------- program facts
+
+// The facts {"cmd":"state"} reports. They live for the whole process because their owners
+// (pages and start-up code) register them through free functions, before any
+// server listens and whether or not one ever does; the registry is therefore not a part of
+// the server.
+struct ProgramFacts {
+    std::map<QString, std::function<QJsonValue()>> fields;
+    std::deque<QString> sounds;  // the last kMaxSounds sound commands, oldest first
+};
+constexpr size_t kMaxSounds = 20;
+
+ProgramFacts& Facts() {
+    static ProgramFacts facts;
+    return facts;
 }
 
-std::deque<QString>& Sounds() {
-    static std::deque<QString> sounds;
-    return sounds;
-}
+// ---------------------------------------------------------------- answers
 
 QJsonObject Error(const QString& message) {
     QJsonObject o;
@@ -52,6 +61,29 @@ QJsonObject Ok() {
     QJsonObject o;
     o.insert(QStringLiteral("ok"), true);
     return o;
+}
+
+// A success answer carrying one field.
+QJsonObject Ok(const QString& key, const QJsonValue& value) {
+    QJsonObject o = Ok();
+    o.insert(key, value);
+    return o;
+}
+
+void Fail(const Reply& reply, const QString& message) {
+    reply(Error(message));
+}
+
+QString UnknownWindow(const QString& label) {
+    return QStringLiteral("unknown window: %1").arg(label);
+}
+
+QString UnknownControl(const QString& name) {
+    return QStringLiteral("unknown control: %1").arg(name);
+}
+
+QString BlockedByModalError() {
+    return QStringLiteral("window is disabled (a modal window is open above it)");
 }
 
 // ---------------------------------------------------------------- look-ups
@@ -250,21 +282,30 @@ QString KeyText(int key, Qt::KeyboardModifiers mods) {
     }
 }
 
-// Checks that a control can take a click; returns an error text or "".
-QString CheckClickable(WindowImplBase* win, CControlUI* c) {
+// A window whose host widget is disabled has a modal window open above it and takes no input.
+bool BlockedByModal(WindowImplBase* win) {
+    return win->GetHostWidget() && !win->GetHostWidget()->isEnabled();
+}
+
+// True when the control can take a click; otherwise answers why and returns false.
+bool Clickable(WindowImplBase* win, CControlUI* c, const Reply& reply) {
     if (!c->IsReallyVisible()) {
-        return QStringLiteral("control is hidden: %1").arg(c->GetName());
+        Fail(reply, QStringLiteral("control is hidden: %1").arg(c->GetName()));
+        return false;
     }
     if (!c->IsReallyEnabled()) {
-        return QStringLiteral("control is disabled: %1").arg(c->GetName());
+        Fail(reply, QStringLiteral("control is disabled: %1").arg(c->GetName()));
+        return false;
     }
     if (!win->IsWindowVisible()) {
-        return QStringLiteral("window is hidden");
+        Fail(reply, QStringLiteral("window is hidden"));
+        return false;
     }
-    if (win->GetHostWidget() && !win->GetHostWidget()->isEnabled()) {
-        return QStringLiteral("window is disabled (a modal window is open above it)");
+    if (BlockedByModal(win)) {
+        Fail(reply, BlockedByModalError());
+        return false;
     }
-    return QString();
+    return true;
 }
 
 // Where to click a control: the middle of its part inside the window and its scrolling
@@ -288,15 +329,77 @@ void Later(std::function<void()> action) {
     QTimer::singleShot(0, qApp, std::move(action));
 }
 
+// Clicks `pt` of the window after the answer is written, when the window is still there.
+void ClickLater(WindowImplBase* win, QPoint pt) {
+    Later([windowId = win->WindowId(), pt]() {
+        if (WindowImplBase* w = WindowImplBase::FromId(windowId)) {
+            SendClick(w, pt);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- request targets
+
+// The window the request's "window" names, its layout brought up to date; answers
+// "unknown window" and returns null when there is none.
+WindowImplBase* TargetWindow(const QJsonObject& req, const Reply& reply) {
+    const QJsonValue w = req.value(QStringLiteral("window"));
+    WindowImplBase* win = ResolveWindow(w);
+    if (!win) {
+        Fail(reply, UnknownWindow(WindowLabel(w)));
+        return nullptr;
+    }
+    win->GetManager().UpdateLayout();
+    return win;
+}
+
+QString ControlName(const QJsonObject& req) {
+    return req.value(QStringLiteral("control")).toString();
+}
+
+// The control the request's "control" names in `win` (see ResolveControl for `index`);
+// answers "unknown control" and returns null when there is none.
+CControlUI* TargetControl(WindowImplBase* win, const QJsonObject& req, int index,
+                          const Reply& reply) {
+    CControlUI* c = ResolveControl(win, ControlName(req), index);
+    if (!c) {
+        Fail(reply, UnknownControl(ControlName(req)));
+    }
+    return c;
+}
+
 // ---------------------------------------------------------------- commands
 
-void Wait(const QJsonObject& req, std::function<void(const QJsonObject&)> reply) {
+void Windows(const QJsonObject& /*req*/, const Reply& reply) {
+    QJsonArray list;
+    for (WindowImplBase* w : WindowImplBase::AllWindows()) {
+        list.append(WindowJson(w));
+    }
+    reply(Ok(QStringLiteral("windows"), list));
+}
+
+void State(const QJsonObject& /*req*/, const Reply& reply) {
+    QJsonArray sounds;
+    for (const QString& s : Facts().sounds) {
+        sounds.append(s);
+    }
+    QJsonObject o = Ok(QStringLiteral("sounds"), sounds);
+    for (const auto& [key, provider] : Facts().fields) {
+        o.insert(key, provider());
+    }
+    reply(o);
+}
+
+// Checks the condition now and every 20 ms until it holds or the time is up; a window or
+// control that is missing is waited for like any other condition.
+void Wait(const QJsonObject& req, const Reply& reply) {
     const QJsonValue w = req.value(QStringLiteral("window"));
-    const QString control = req.value(QStringLiteral("control")).toString();
+    const QString control = ControlName(req);
     const QString prop = req.value(QStringLiteral("prop")).toString(QStringLiteral("visible"));
     const QJsonValue value = req.contains(QStringLiteral("value"))
                                  ? req.value(QStringLiteral("value"))
                                  : QJsonValue(true);
+    const int index = req.value(QStringLiteral("index")).toInt(-1);
     const int timeout = req.value(QStringLiteral("timeout_ms")).toInt(5000);
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
@@ -307,31 +410,26 @@ void Wait(const QJsonObject& req, std::function<void(const QJsonObject&)> reply)
         QString why;
         WindowImplBase* win = ResolveWindow(w);
         if (!win) {
-            why = QStringLiteral("unknown window: %1").arg(WindowLabel(w));
+            why = UnknownWindow(WindowLabel(w));
         } else if (control.isEmpty()) {
             if (win->IsWindowVisible()) {
-                QJsonObject o = Ok();
-                o.insert(QStringLiteral("window"), WindowJson(win));
-                reply(o);
+                reply(Ok(QStringLiteral("window"), WindowJson(win)));
                 return;
             }
             why = QStringLiteral("window is not visible: %1").arg(WindowLabel(w));
         } else {
             win->GetManager().UpdateLayout();
-            CControlUI* c =
-                ResolveControl(win, control, req.value(QStringLiteral("index")).toInt(-1));
+            CControlUI* c = ResolveControl(win, control, index);
             if (!c) {
-                why = QStringLiteral("unknown control: %1").arg(control);
+                why = UnknownControl(control);
             } else {
                 const QJsonValue now = ControlProp(c, prop);
                 if (now.isUndefined()) {
-                    reply(Error(QStringLiteral("unknown property: %1").arg(prop)));
+                    Fail(reply, QStringLiteral("unknown property: %1").arg(prop));
                     return;
                 }
                 if (now == value) {
-                    QJsonObject o = Ok();
-                    o.insert(QStringLiteral("value"), now);
-                    reply(o);
+                    reply(Ok(QStringLiteral("value"), now));
                     return;
                 }
                 why = QStringLiteral("%1.%2 is %3")
@@ -341,7 +439,7 @@ void Wait(const QJsonObject& req, std::function<void(const QJsonObject&)> reply)
             }
         }
         if (elapsed->elapsed() >= timeout) {
-            reply(Error(QStringLiteral("timeout after %1 ms: %2").arg(timeout).arg(why)));
+            Fail(reply, QStringLiteral("timeout after %1 ms: %2").arg(timeout).arg(why));
             return;
         }
         QTimer::singleShot(20, qApp, [self = weak.lock()]() {
@@ -353,217 +451,89 @@ void Wait(const QJsonObject& req, std::function<void(const QJsonObject&)> reply)
     (*check)();
 }
 
-}  // namespace
-
-void SetAutomationStateField(const QString& key, std::function<QJsonValue()> provider) {
-    if (provider) {
-        StateFields()[key] = std::move(provider);
-    } else {
-        StateFields().erase(key);
-    }
-}
-
-void RecordAutomationSound(const QString& command) {
-    auto& s = Sounds();
-    s.push_back(command);
-    while (s.size() > 20) {
-        s.pop_front();
-    }
-}
-
-void ExecuteAutomationRequest(const QJsonObject& req,
-                              std::function<void(const QJsonObject&)> replyIn) {
-    const QJsonValue requestId = req.value(QStringLiteral("id"));
-    auto reply = [replyIn, requestId](QJsonObject o) {
-        if (!requestId.isUndefined()) {
-            o.insert(QStringLiteral("id"), requestId);
-        }
-        replyIn(o);
-    };
-    const QString cmd = req.value(QStringLiteral("cmd")).toString();
-    if (cmd == u"windows") {
-        QJsonArray list;
-        for (WindowImplBase* w : WindowImplBase::AllWindows()) {
-            list.append(WindowJson(w));
-        }
-        QJsonObject o = Ok();
-        o.insert(QStringLiteral("windows"), list);
-        reply(o);
-        return;
-    }
-    if (cmd == u"state") {
-        QJsonObject o = Ok();
-        QJsonArray sounds;
-        for (const QString& s : Sounds()) {
-            sounds.append(s);
-        }
-        o.insert(QStringLiteral("sounds"), sounds);
-        for (const auto& [key, provider] : StateFields()) {
-            o.insert(key, provider());
-        }
-        reply(o);
-        return;
-    }
-    if (cmd == u"wait") {
-        Wait(req, reply);
-        return;
-    }
-    if (cmd != u"tree" && cmd != u"click" && cmd != u"select" && cmd != u"text" && cmd != u"key" &&
-        cmd != u"screenshot" && cmd != u"repaint") {
-        reply(Error(cmd.isEmpty() ? QStringLiteral("missing cmd")
-                                  : QStringLiteral("unknown command: %1").arg(cmd)));
-        return;
-    }
-    const QJsonValue wv = req.value(QStringLiteral("window"));
-    WindowImplBase* win = ResolveWindow(wv);
+// Every control of the window, parents before children; "parent" is the index of the
+// parent's entry, -1 for the root.
+void Tree(const QJsonObject& req, const Reply& reply) {
+    WindowImplBase* win = TargetWindow(req, reply);
     if (!win) {
-        reply(Error(QStringLiteral("unknown window: %1").arg(WindowLabel(wv))));
         return;
     }
-    const int windowId = win->WindowId();
-    CPaintManagerUI& pm = win->GetManager();
-    pm.UpdateLayout();
-
-    if (cmd == u"tree") {
-        QJsonArray controls;
-        std::map<const CControlUI*, int> index;
-        if (pm.GetRoot()) {
-            pm.GetRoot()->Visit([&](CControlUI* c) {
-                auto it = index.find(c->GetParent());
-                const int parent = it == index.end() ? -1 : it->second;
-                index[c] = static_cast<int>(controls.size());
-                controls.append(ControlJson(c, parent));
-                return true;
-            });
-        }
-        QJsonObject o = Ok();
-        o.insert(QStringLiteral("controls"), controls);
-        reply(o);
-        return;
-    }
-    if (cmd == u"repaint") {
-        // A full repaint of the window, now; answers how long it took.
-        QWidget* host = win->GetHostWidget();
-        QElapsedTimer timer;
-        timer.start();
-        if (host) {
-            host->repaint();
-        }
-        QJsonObject o = Ok();
-        o.insert(QStringLiteral("ms"), static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        reply(o);
-        return;
-    }
-    if (cmd == u"screenshot") {
-        const QString path = req.value(QStringLiteral("path")).toString();
-        if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
-            reply(Error(QStringLiteral("path must be an absolute file path")));
-            return;
-        }
-        QWidget* host = win->GetHostWidget();
-        if (!host || !host->grab().save(path, "PNG")) {
-            reply(Error(QStringLiteral("cannot write %1").arg(path)));
-            return;
-        }
-        QJsonObject o = Ok();
-        o.insert(QStringLiteral("path"), path);
-        reply(o);
-        return;
-    }
-    if (cmd == u"key") {
-        int key = 0;
-        const QString keyName = req.value(QStringLiteral("key")).toString();
-        if (!ParseKey(keyName, &key)) {
-            reply(Error(QStringLiteral("unknown key: %1").arg(keyName)));
-            return;
-        }
-        Qt::KeyboardModifiers mods;
-        for (const QJsonValue& m : req.value(QStringLiteral("modifiers")).toArray()) {
-            const QString s = m.toString().toLower();
-            if (s == u"ctrl" || s == u"control") {
-                mods |= Qt::ControlModifier;
-            } else if (s == u"shift") {
-                mods |= Qt::ShiftModifier;
-            } else if (s == u"alt") {
-                mods |= Qt::AltModifier;
-            } else if (s == u"meta") {
-                mods |= Qt::MetaModifier;
-            } else {
-                reply(Error(QStringLiteral("unknown modifier: %1").arg(s)));
-                return;
-            }
-        }
-        if (win->GetHostWidget() && !win->GetHostWidget()->isEnabled()) {
-            reply(Error(QStringLiteral("window is disabled (a modal window is open above it)")));
-            return;
-        }
-        reply(Ok());
-        Later([windowId, key, mods]() {
-            if (WindowImplBase* w = WindowImplBase::FromId(windowId)) {
-                SendKey(KeyTarget(w), key, mods, KeyText(key, mods));
-            }
+    QJsonArray controls;
+    std::map<const CControlUI*, int> index;
+    if (CControlUI* root = win->GetManager().GetRoot()) {
+        root->Visit([&](CControlUI* c) {
+            auto it = index.find(c->GetParent());
+            const int parent = it == index.end() ? -1 : it->second;
+            index[c] = static_cast<int>(controls.size());
+            controls.append(ControlJson(c, parent));
+            return true;
         });
+    }
+    reply(Ok(QStringLiteral("controls"), controls));
+}
+
+void Click(const QJsonObject& req, const Reply& reply) {
+    WindowImplBase* win = TargetWindow(req, reply);
+    if (!win) {
         return;
     }
-
-    const QString name = req.value(QStringLiteral("control")).toString();
-    CControlUI* c = ResolveControl(
-        win, name, cmd == u"click" ? req.value(QStringLiteral("index")).toInt(-1) : -1);
-    if (!c) {
-        reply(Error(QStringLiteral("unknown control: %1").arg(name)));
-        return;
-    }
-
-    if (cmd == u"select") {
-        auto* list = dynamic_cast<CListUI*>(c);
-        if (!list) {
-            reply(Error(QStringLiteral("not a list: %1").arg(name)));
-            return;
-        }
-        const int index = req.value(QStringLiteral("index")).toInt(-1);
-        CControlUI* item = list->GetItemAt(index);
-        if (!item) {
-            reply(Error(QStringLiteral("no item %1 in %2 (%3 items)")
-                            .arg(index)
-                            .arg(name)
-                            .arg(list->GetCount())));
-            return;
-        }
-        const QString why = CheckClickable(win, item);
-        if (!why.isEmpty()) {
-            reply(Error(why));
-            return;
-        }
-        const QPoint pt = ClickPoint(win, item);
-        reply(Ok());
-        Later([windowId, pt]() {
-            if (WindowImplBase* w = WindowImplBase::FromId(windowId)) {
-                SendClick(w, pt);
-            }
-        });
-        return;
-    }
-
-    const QString why = CheckClickable(win, c);
-    if (!why.isEmpty()) {
-        reply(Error(why));
+    CControlUI* c = TargetControl(win, req, req.value(QStringLiteral("index")).toInt(-1), reply);
+    if (!c || !Clickable(win, c, reply)) {
         return;
     }
     const QPoint pt = ClickPoint(win, c);
-    if (cmd == u"click") {
-        reply(Ok());
-        Later([windowId, pt]() {
-            if (WindowImplBase* w = WindowImplBase::FromId(windowId)) {
-                SendClick(w, pt);
-            }
-        });
+    reply(Ok());
+    ClickLater(win, pt);
+}
+
+// Clicks item "index" of a list; here "index" names the item, not the n-th list of that name.
+void Select(const QJsonObject& req, const Reply& reply) {
+    WindowImplBase* win = TargetWindow(req, reply);
+    if (!win) {
         return;
     }
-    // text: click into the edit box, select everything and type the new text.
+    CControlUI* c = TargetControl(win, req, -1, reply);
+    if (!c) {
+        return;
+    }
+    auto* list = dynamic_cast<CListUI*>(c);
+    if (!list) {
+        Fail(reply, QStringLiteral("not a list: %1").arg(ControlName(req)));
+        return;
+    }
+    const int index = req.value(QStringLiteral("index")).toInt(-1);
+    CControlUI* item = list->GetItemAt(index);
+    if (!item) {
+        Fail(reply, QStringLiteral("no item %1 in %2 (%3 items)")
+                        .arg(index)
+                        .arg(ControlName(req))
+                        .arg(list->GetCount()));
+        return;
+    }
+    if (!Clickable(win, item, reply)) {
+        return;
+    }
+    const QPoint pt = ClickPoint(win, item);
+    reply(Ok());
+    ClickLater(win, pt);
+}
+
+// Clicks into the edit box, selects everything and types the new text; answers the text the
+// box then holds.
+void Text(const QJsonObject& req, const Reply& reply) {
+    WindowImplBase* win = TargetWindow(req, reply);
+    if (!win) {
+        return;
+    }
+    CControlUI* c = TargetControl(win, req, -1, reply);
+    if (!c || !Clickable(win, c, reply)) {
+        return;
+    }
+    const QPoint pt = ClickPoint(win, c);
     auto* edit = dynamic_cast<CEditUI*>(c);
     auto* rich = dynamic_cast<CRichEditUI*>(c);
     if (!edit && !rich) {
-        reply(Error(QStringLiteral("not an edit box: %1").arg(name)));
+        Fail(reply, QStringLiteral("not an edit box: %1").arg(ControlName(req)));
         return;
     }
     const QString text = req.value(QStringLiteral("text")).toString();
@@ -575,7 +545,7 @@ void ExecuteAutomationRequest(const QJsonObject& req,
         target = rich->GetNativeEdit();
     }
     if (!target) {
-        reply(Error(QStringLiteral("edit box did not open: %1").arg(name)));
+        Fail(reply, QStringLiteral("edit box did not open: %1").arg(ControlName(req)));
         return;
     }
     target->setFocus(Qt::OtherFocusReason);
@@ -588,9 +558,143 @@ void ExecuteAutomationRequest(const QJsonObject& req,
             SendKey(target, 0, Qt::NoModifier, QString(ch));
         }
     }
-    QJsonObject o = Ok();
-    o.insert(QStringLiteral("text"), c->GetText());
-    reply(o);
+    reply(Ok(QStringLiteral("text"), c->GetText()));
+}
+
+// Reads "modifiers" into `mods`; answers the first unknown name and returns false.
+bool ParseModifiers(const QJsonArray& names, Qt::KeyboardModifiers* mods, const Reply& reply) {
+    for (const QJsonValue& m : names) {
+        const QString s = m.toString().toLower();
+        if (s == u"ctrl" || s == u"control") {
+            *mods |= Qt::ControlModifier;
+        } else if (s == u"shift") {
+            *mods |= Qt::ShiftModifier;
+        } else if (s == u"alt") {
+            *mods |= Qt::AltModifier;
+        } else if (s == u"meta") {
+            *mods |= Qt::MetaModifier;
+        } else {
+            Fail(reply, QStringLiteral("unknown modifier: %1").arg(s));
+            return false;
+        }
+    }
+    return true;
+}
+
+void Key(const QJsonObject& req, const Reply& reply) {
+    WindowImplBase* win = TargetWindow(req, reply);
+    if (!win) {
+        return;
+    }
+    int key = 0;
+    const QString keyName = req.value(QStringLiteral("key")).toString();
+    if (!ParseKey(keyName, &key)) {
+        Fail(reply, QStringLiteral("unknown key: %1").arg(keyName));
+        return;
+    }
+    Qt::KeyboardModifiers mods;
+    if (!ParseModifiers(req.value(QStringLiteral("modifiers")).toArray(), &mods, reply)) {
+        return;
+    }
+    if (BlockedByModal(win)) {
+        Fail(reply, BlockedByModalError());
+        return;
+    }
+    reply(Ok());
+    Later([windowId = win->WindowId(), key, mods]() {
+        if (WindowImplBase* w = WindowImplBase::FromId(windowId)) {
+            SendKey(KeyTarget(w), key, mods, KeyText(key, mods));
+        }
+    });
+}
+
+void Screenshot(const QJsonObject& req, const Reply& reply) {
+    WindowImplBase* win = TargetWindow(req, reply);
+    if (!win) {
+        return;
+    }
+    const QString path = req.value(QStringLiteral("path")).toString();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
+        Fail(reply, QStringLiteral("path must be an absolute file path"));
+        return;
+    }
+    QWidget* host = win->GetHostWidget();
+    if (!host || !host->grab().save(path, "PNG")) {
+        Fail(reply, QStringLiteral("cannot write %1").arg(path));
+        return;
+    }
+    reply(Ok(QStringLiteral("path"), path));
+}
+
+// A full repaint of the window, now; answers how long it took.
+void Repaint(const QJsonObject& req, const Reply& reply) {
+    WindowImplBase* win = TargetWindow(req, reply);
+    if (!win) {
+        return;
+    }
+    QWidget* host = win->GetHostWidget();
+    QElapsedTimer timer;
+    timer.start();
+    if (host) {
+        host->repaint();
+    }
+    reply(Ok(QStringLiteral("ms"), static_cast<double>(timer.nsecsElapsed()) / 1e6));
+}
+
+struct Command {
+    QStringView name;
+    void (*run)(const QJsonObject& req, const Reply& reply);
+};
+
+constexpr Command kCommands[] = {
+    {u"windows", Windows}, {u"tree", Tree},   {u"click", Click}, {u"select", Select},
+    {u"text", Text},       {u"key", Key},     {u"wait", Wait},   {u"screenshot", Screenshot},
+    {u"repaint", Repaint}, {u"state", State},
+};
+
+const Command* FindCommand(const QString& name) {
+    for (const Command& c : kCommands) {
+        if (c.name == name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void SetAutomationStateField(const QString& key, std::function<QJsonValue()> provider) {
+    if (provider) {
+        Facts().fields[key] = std::move(provider);
+    } else {
+        Facts().fields.erase(key);
+    }
+}
+
+void RecordAutomationSound(const QString& command) {
+    auto& s = Facts().sounds;
+    s.push_back(command);
+    while (s.size() > kMaxSounds) {
+        s.pop_front();
+    }
+}
+
+void ExecuteAutomationRequest(const QJsonObject& req,
+                              std::function<void(const QJsonObject&)> replyIn) {
+    const QJsonValue requestId = req.value(QStringLiteral("id"));
+    const Reply reply = [replyIn = std::move(replyIn), requestId](QJsonObject o) {
+        if (!requestId.isUndefined()) {
+            o.insert(QStringLiteral("id"), requestId);
+        }
+        replyIn(o);
+    };
+    const QString cmd = req.value(QStringLiteral("cmd")).toString();
+    if (const Command* command = FindCommand(cmd)) {
+        command->run(req, reply);
+        return;
+    }
+    Fail(reply, cmd.isEmpty() ? QStringLiteral("missing cmd")
+                              : QStringLiteral("unknown command: %1").arg(cmd));
 }
 
 // ---------------------------------------------------------------- server
@@ -716,6 +820,9 @@ private:
 };
 
 namespace {
+// The one server of the process. VOBI_AUTOMATION names a single socket for the whole program,
+// and start-up code starts it through a free function with no object to keep it in, so the
+// module holds it.
 std::unique_ptr<AutomationServer>& Server() {
     static std::unique_ptr<AutomationServer> server;
     return server;

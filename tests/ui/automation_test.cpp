@@ -337,6 +337,44 @@ TEST_F(AutomationTest, ErrorsAndState) {
     SetAutomationStateField("page", nullptr);
 }
 
+// Every command answers, in step and carrying the request's "id", whether it succeeds or not;
+// only a name that is no command gets "unknown command".
+TEST_F(AutomationTest, EveryCommandAnswersWithItsId) {
+    const struct {
+        const char* cmd;
+        const char* error;  // the exact error, or nullptr for any answer but an unknown command
+    } cases[] = {
+        {"windows", nullptr},
+        {"tree", nullptr},
+        {"click", nullptr},
+        {"select", nullptr},
+        {"text", nullptr},
+        {"key", nullptr},
+        {"wait", nullptr},
+        {"screenshot", nullptr},
+        {"repaint", nullptr},
+        {"state", nullptr},
+        {"fly", "unknown command: fly"},
+        {"", "missing cmd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        const QString id = QStringLiteral("r-%1").arg(QString::fromUtf8(c.cmd));
+        const QJsonObject r = Request(QJsonObject{{"cmd", QString::fromUtf8(c.cmd)},
+                                                  {"window", "NoSuchWnd"},
+                                                  {"timeout_ms", 0},
+                                                  {"id", id}});
+        EXPECT_EQ(r.value("id").toString(), id) << QJsonDocument(r).toJson().toStdString();
+        const QString error = r.value("error").toString();
+        if (c.error) {
+            EXPECT_EQ(error, QString::fromUtf8(c.error));
+        } else {
+            EXPECT_FALSE(error.startsWith("unknown command") || error == u"missing cmd")
+                << error.toStdString();
+        }
+    }
+}
+
 // A socket file left behind by a bound socket whose program ended.
 bool MakeStaleSocket(const QString& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

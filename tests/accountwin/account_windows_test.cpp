@@ -238,7 +238,7 @@ TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
 
 TEST_F(AccountWindows, PasswordRecoveryAsksForTheNameAndTellsFailuresApart) {
     ASSERT_TRUE(Register("amy", "secret1"));  // no phone bound
-    CLoginWnd w;
+    CLoginWnd w(settings_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -363,8 +363,8 @@ TEST_F(AccountWindows, StalledServiceLeavesEveryWindowResponsive) {
         std::function<std::unique_ptr<WindowImplBase>()> make;
         const char* button;  // clicked; disabled or hidden while the call waits
     };
-    auto login = [url](const char* user) {
-        auto w = std::make_unique<CLoginWnd>();
+    auto login = [this, url](const char* user) {
+        auto w = std::make_unique<CLoginWnd>(settings_);
         w->serviceUrl = url;
         EXPECT_TRUE(w->Create(nullptr, "Lantor少儿英语"));
         w->SetControlText("UserName", user);

@@ -313,7 +313,7 @@ TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
 }
 
 TEST_F(StudyPageTest, TheUnitStaysVisibleBesideALongBookName) {
-    Settings().chosenOnce = false;  // a first start on the default book: no hint either
+    context_.settings.chosenOnce = false;  // a first start on the default book: no hint either
     BookSelection& book = Selection();
     book.bookName = QStringLiteral("小树苗英语(三年级起)小树苗英语(三年级起)小树苗英语(三年级起)");
     book.SaveBookSelection();

@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
         }
     });
     RecordingSoundBackend* recorder = backend.get();
-    SoundCommandDevice device(std::move(backend));
-    SoundPlayer player(&device);
+    SoundDevice device(std::move(backend));
+    SoundPlayer player(device);
     std::vector<double> samples;
     for (int i = 0; i < 201; ++i) {
         recorder->Clear();

@@ -82,77 +82,72 @@ void RecordingSoundBackend::Record(const QString& command) {
     }
 }
 
-SoundCommandDevice::SoundCommandDevice(std::unique_ptr<SoundBackend> backend)
-    : backend_(std::move(backend)) {}
-
-bool SoundCommandDevice::IsOpen(const QString& alias) const {
-    std::lock_guard lock(mutex_);
-    return open_.count(alias.toLower()) != 0;
+QString SoundAlias(SoundChannel channel) {
+    switch (channel) {
+        case SoundChannel::kWord:
+            return QStringLiteral("MySong");
+        case SoundChannel::kSentence:
+            return QStringLiteral("MyLijuSong");
+        case SoundChannel::kMark:
+            return QStringLiteral("WriteSong");
+    }
+    return {};
 }
 
-int SoundCommandDevice::Send(const QString& command) {
-    const qsizetype blank = command.indexOf(QLatin1Char(' '));
-    const QString verb = (blank < 0 ? command : command.left(blank)).toLower();
-    const QString rest = blank < 0 ? QString() : command.mid(blank + 1);
+QString SoundOpenText(SoundChannel channel, const QString& path) {
+    return QStringLiteral("open %1 alias %2").arg(path, SoundAlias(channel));
+}
 
-    if (verb == QLatin1String("open")) {
-        static const QString kAlias = QStringLiteral(" alias ");
-        const qsizetype at = rest.lastIndexOf(kAlias, -1, Qt::CaseInsensitive);
-        if (at < 0) {
-            return kSoundMissingParameter;
-        }
-        const QString path = rest.left(at);
-        const QString alias = rest.mid(at + kAlias.size()).trimmed();
-        if (path.isEmpty() || alias.isEmpty() || alias.contains(QLatin1Char(' '))) {
-            return kSoundMissingParameter;
-        }
-        std::lock_guard lock(mutex_);
-        if (open_.count(alias.toLower()) != 0) {
-            return kSoundAliasInUse;
-        }
-        const int result = backend_->Open(alias, path);
-        if (result == kSoundOk) {
-            open_[alias.toLower()] = path;
-        }
-        return result;
-    }
+SoundDevice::SoundDevice(std::unique_ptr<SoundBackend> backend) : backend_(std::move(backend)) {}
 
-    const bool play = verb == QLatin1String("play");
-    const bool stop = verb == QLatin1String("stop");
-    const bool close = verb == QLatin1String("close");
-    if (!play && !stop && !close) {
-        return kSoundUnrecognizedCommand;
-    }
-    const QString alias = rest.trimmed();
-    if (alias.isEmpty() || alias.contains(QLatin1Char(' '))) {
+int SoundDevice::Open(SoundChannel channel, const QString& path) {
+    if (path.isEmpty()) {
         return kSoundMissingParameter;
     }
     std::lock_guard lock(mutex_);
-    const bool isOpen = open_.count(alias.toLower()) != 0;
-    if (play) {
-        backend_->Play(alias);
-    } else if (stop) {
-        backend_->Stop(alias);
-    } else {
-        backend_->Close(alias);
-        open_.erase(alias.toLower());
+    if (open_.count(channel) != 0) {
+        return kSoundAliasInUse;
     }
-    return isOpen ? kSoundOk : kSoundUnknownAlias;
+    const int result = backend_->Open(SoundAlias(channel), path);
+    if (result == kSoundOk) {
+        open_.insert(channel);
+    }
+    return result;
 }
 
-namespace {
-
-std::mutex& DeviceMutex() {
-    static std::mutex mutex;
-    return mutex;
+int SoundDevice::Play(SoundChannel channel) {
+    std::lock_guard lock(mutex_);
+    backend_->Play(SoundAlias(channel));
+    return open_.count(channel) != 0 ? kSoundOk : kSoundUnknownAlias;
 }
 
-std::unique_ptr<SoundCommandDevice>& DeviceSlot() {
-    static std::unique_ptr<SoundCommandDevice> device;
-    return device;
+int SoundDevice::Stop(SoundChannel channel) {
+    std::lock_guard lock(mutex_);
+    backend_->Stop(SoundAlias(channel));
+    return open_.count(channel) != 0 ? kSoundOk : kSoundUnknownAlias;
 }
 
-}  // namespace
+int SoundDevice::Close(SoundChannel channel) {
+    std::lock_guard lock(mutex_);
+    backend_->Close(SoundAlias(channel));
+    return open_.erase(channel) != 0 ? kSoundOk : kSoundUnknownAlias;
+}
+
+bool SoundDevice::IsOpen(SoundChannel channel) const {
+    std::lock_guard lock(mutex_);
+    return open_.count(channel) != 0;
+}
+
+void SoundDevice::SetBackend(std::unique_ptr<SoundBackend> backend) {
+    std::lock_guard lock(mutex_);
+    backend_ = std::move(backend);
+    open_.clear();
+}
+
+SoundBackend* SoundDevice::backend() const {
+    std::lock_guard lock(mutex_);
+    return backend_.get();
+}
 
 std::unique_ptr<SoundBackend> CreateSoundBackend(SoundBackendKind kind) {
     switch (kind) {
@@ -162,25 +157,6 @@ std::unique_ptr<SoundBackend> CreateSoundBackend(SoundBackendKind kind) {
             return std::make_unique<RecordingSoundBackend>();
     }
     return nullptr;
-}
-
-SoundCommandDevice& SoundDevice() {
-    std::lock_guard lock(DeviceMutex());
-    auto& slot = DeviceSlot();
-    if (!slot) {
-        slot = std::make_unique<SoundCommandDevice>(
-            CreateSoundBackend(SoundBackendKind::kQtMultimedia));
-    }
-    return *slot;
-}
-
-void SetSoundBackend(std::unique_ptr<SoundBackend> backend) {
-    std::lock_guard lock(DeviceMutex());
-    DeviceSlot() = std::make_unique<SoundCommandDevice>(std::move(backend));
-}
-
-int SendSoundCommand(const QString& command) {
-    return SoundDevice().Send(command);
 }
 
 }  // namespace vobi

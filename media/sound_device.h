@@ -6,13 +6,13 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace vobi {
 
-// The text that goes with a result of SoundCommandDevice::Send.
+// The text that goes with a result of a SoundDevice call.
 QString SoundErrorText(int error);
 
 enum class SoundBackendKind {
@@ -53,29 +53,41 @@ private:
 // Judges a file for an open command: kSoundOk, kSoundFileNotFound or kSoundCannotReadFile.
 int CheckSoundFile(const QString& path);
 
-// The command interpreter: "open <path> alias <name>", "play <name>", "stop <name>",
-// "close <name>" (verbs in any case). The path of an open command is everything between
-// "open " and the last " alias ", so paths with blanks work. Keeps which aliases are open;
-// every well-formed command is passed to the back end. Thread-safe.
-class SoundCommandDevice {
-public:
-    explicit SoundCommandDevice(std::unique_ptr<SoundBackend> backend);
-
-    int Send(const QString& command);
-    bool IsOpen(const QString& alias) const;
-    SoundBackend* backend() const { return backend_.get(); }
-
-private:
-    std::unique_ptr<SoundBackend> backend_;
-    mutable std::mutex mutex_;
-    std::map<QString, QString> open_;  // alias -> path
+// What a sound plays on: each channel is one player, so a sound on one channel does not stop
+// the others.
+enum class SoundChannel {
+    kWord,      // word and listening sounds
+    kSentence,  // example sentences
+    kMark,      // the right and wrong marks after an answer
 };
 
-// The process-wide device; created with the Qt Multimedia back end on first use.
-SoundCommandDevice& SoundDevice();
-// Replaces the process-wide device's back end (tests, benchmarks); every alias is closed.
-void SetSoundBackend(std::unique_ptr<SoundBackend> backend);
-// SoundDevice().Send(command).
-int SendSoundCommand(const QString& command);
+// The name a channel has at the back end ("MySong", "MyLijuSong", "WriteSong").
+QString SoundAlias(SoundChannel channel);
+// "open <path> alias <name>": how an open is written in traces and recordings.
+QString SoundOpenText(SoundChannel channel, const QString& path);
+
+// Passes typed requests to the back end and keeps which channels are open. Open fails with
+// kSoundAliasInUse on an open channel and kSoundMissingParameter without a path; Play, Stop
+// and Close reach the back end always and answer kSoundUnknownAlias for a channel that is not
+// open. Thread-safe.
+class SoundDevice {
+public:
+    explicit SoundDevice(std::unique_ptr<SoundBackend> backend);
+
+    int Open(SoundChannel channel, const QString& path);
+    int Play(SoundChannel channel);
+    int Stop(SoundChannel channel);
+    int Close(SoundChannel channel);
+    bool IsOpen(SoundChannel channel) const;
+
+    // Replaces the back end (the program's recording wrapper); every channel is closed.
+    void SetBackend(std::unique_ptr<SoundBackend> backend);
+    SoundBackend* backend() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unique_ptr<SoundBackend> backend_;
+    std::set<SoundChannel> open_;
+};
 
 }  // namespace vobi

@@ -2,7 +2,6 @@
 
 #include "content/book_selection.h"
 #include "media/downloader.h"
-#include "media/main_window_messages.h"
 #include "media/media_paths.h"
 #include "media/sound_device.h"
 #include "platform/trace.h"
@@ -13,14 +12,6 @@
 
 namespace vobi {
 namespace {
-
-const QString kWordAlias = QStringLiteral("MySong");
-const QString kSentenceAlias = QStringLiteral("MyLijuSong");
-const QString kMarkAlias = QStringLiteral("WriteSong");
-
-QString OpenCommand(const QString& path, const QString& alias) {
-    return QStringLiteral("open %1 alias %2").arg(path, alias);
-}
 
 void MakeParentFolder(const QString& file) {
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -34,17 +25,17 @@ bool FetchFile(const QString& remote, const QString& local, const std::atomic<bo
     return downloader.Download(ResourceServer(), remote, local, CREATE_ALWAYS) == 0;
 }
 
-// "stop", "close", open, "play" on one alias; false (traced) when the open fails.
-bool PlayOnAlias(SoundCommandDevice& device, const QString& alias, const QString& openCommand) {
-    device.Send(QStringLiteral("stop ") + alias);
-    device.Send(QStringLiteral("close ") + alias);
-    const int error = device.Send(openCommand);
+// Stop, close, open and play on the request's channel; false (traced) when the open fails.
+bool PlayOn(SoundDevice& device, const SoundRequest& request) {
+    device.Stop(request.channel);
+    device.Close(request.channel);
+    const int error = device.Open(request.channel, request.path);
     if (error != kSoundOk) {
         DebugTrace(QStringLiteral("Error=%s,Id=%d,Path=%s"), SoundErrorText(error), error,
-                   openCommand);
+                   SoundOpenText(request.channel, request.path));
         return false;
     }
-    device.Send(QStringLiteral("play ") + alias);
+    device.Play(request.channel);
     return true;
 }
 
@@ -67,11 +58,7 @@ void FetchWorkers::WaitForIdle() {
     pool_.waitForDone();
 }
 
-SoundPlayer::SoundPlayer(SoundCommandDevice* device) : device_(device) {}
-
-int SoundPlayer::Send(const QString& command) {
-    return (device_ != nullptr ? *device_ : SoundDevice()).Send(command);
-}
+SoundPlayer::SoundPlayer(SoundDevice& device, QObject* parent) : QObject(parent), device_(device) {}
 
 std::pair<int, QString> SoundPlayer::CurrentBook() const {
     if (currentBook_) {
@@ -82,51 +69,38 @@ std::pair<int, QString> SoundPlayer::CurrentBook() const {
     return {bookId, selection.ReadVolumeName()};
 }
 
-bool SoundPlayer::PlayCommand(const QString& openCommand) {
-    SoundCommandDevice& device = device_ != nullptr ? *device_ : SoundDevice();
-    return PlayOnAlias(device, kWordAlias, openCommand);
-}
-
-bool SoundPlayer::PlaySentenceCommand(const QString& openCommand) {
-    SoundCommandDevice& device = device_ != nullptr ? *device_ : SoundDevice();
-    return PlayOnAlias(device, kSentenceAlias, openCommand);
+bool SoundPlayer::Play(const SoundRequest& request) {
+    return PlayOn(device_, request);
 }
 
 void SoundPlayer::PlayMark(bool right) {
     const QString path = SoundRoot() + (right ? QStringLiteral("/sound/Write/right.mp3")
                                               : QStringLiteral("/sound/Write/wrong.mp3"));
-    Send(QStringLiteral("stop ") + kMarkAlias);
-    Send(QStringLiteral("close ") + kMarkAlias);
-    Send(OpenCommand(path, kMarkAlias));
-    Send(QStringLiteral("play ") + kMarkAlias);
+    device_.Stop(SoundChannel::kMark);
+    device_.Close(SoundChannel::kMark);
+    device_.Open(SoundChannel::kMark, path);
+    device_.Play(SoundChannel::kMark);
 }
 
-QString SoundPlayer::BritishLocalPath(const QString& word) {
-    const QString path = SoundRootPath(BritishSoundName(word));
-    britishOpenCommand_ = path.isEmpty() ? QString() : OpenCommand(path, kWordAlias);
-    return path;
+QString SoundPlayer::BritishLocalPath(const QString& word) const {
+    return SoundRootPath(BritishSoundName(word));
 }
 
-QString SoundPlayer::AmericanLocalPath(const QString& word) {
-    const QString path = SoundRootPath(AmericanSoundName(word));
-    americanOpenCommand_ = path.isEmpty() ? QString() : OpenCommand(path, kWordAlias);
-    return path;
+QString SoundPlayer::AmericanLocalPath(const QString& word) const {
+    return SoundRootPath(AmericanSoundName(word));
 }
 
-QString SoundPlayer::ListeningLocalPath(const QString& text, int unit) {
+QString SoundPlayer::ListeningLocalPath(const QString& text, int unit) const {
     const auto [bookId, volume] = CurrentBook();
-    const QString path = SoundRootPath(ListeningSoundName(bookId, volume, unit, text));
-    listeningOpenCommand_ = path.isEmpty() ? QString() : OpenCommand(path, kWordAlias);
-    return path;
+    return SoundRootPath(ListeningSoundName(bookId, volume, unit, text));
 }
 
-QString SoundPlayer::ListeningServerPath(const QString& text, int unit) {
+QString SoundPlayer::ListeningServerPath(const QString& text, int unit) const {
     const auto [bookId, volume] = CurrentBook();
     return ListeningSoundServerPath(bookId, volume, unit, text);
 }
 
-bool SoundPlayer::PlayOrFetch(const QString& local, const QString& openCommand,
-                              const QString& remote, const char* foundTrace,
+bool SoundPlayer::PlayOrFetch(const QString& local, const QString& remote, const char* foundTrace,
                               const char* missingTrace) {
     if (local.isEmpty() || remote.isEmpty()) {
         DebugTrace(QStringLiteral("refused sound name"));
@@ -136,7 +110,7 @@ bool SoundPlayer::PlayOrFetch(const QString& local, const QString& openCommand,
         if (foundTrace != nullptr) {
             DebugTrace(QString::fromUtf8(foundTrace));
         }
-        PlayCommand(openCommand);
+        Play({SoundChannel::kWord, local});
         return true;
     }
     if (missingTrace != nullptr) {
@@ -144,24 +118,24 @@ bool SoundPlayer::PlayOrFetch(const QString& local, const QString& openCommand,
     }
     remotePath_ = remote;
     localPath_ = local;
-    pendingOpenCommand_ = openCommand;
+    pending_ = {SoundChannel::kWord, local};
     MakeParentFolder(local);
     StartFetch();
     return false;
 }
 
 void SoundPlayer::StartFetch() {
-    workers_.Start([remote = remotePath_, local = localPath_](const std::atomic<bool>& cancel) {
-        if (FetchFile(remote, local, cancel)) {
-            PostToMainWindow(WM_SOUND_READY, {QStringLiteral("DayWordMainFrame"),
-                                              QStringLiteral("HardWordMainFrame")});
-        }
-    });
+    workers_.Start(
+        [this, remote = remotePath_, request = pending_](const std::atomic<bool>& cancel) {
+            if (FetchFile(remote, request.path, cancel)) {
+                QMetaObject::invokeMethod(
+                    this, [this, request] { emit soundFetched(request); }, Qt::QueuedConnection);
+            }
+        });
 }
 
 bool SoundPlayer::PlayWordEn(const QString& word) {
-    const QString local = BritishLocalPath(word);
-    PlayOrFetch(local, britishOpenCommand_, BritishSoundServerPath(word), "播放En语音文件",
+    PlayOrFetch(BritishLocalPath(word), BritishSoundServerPath(word), "播放En语音文件",
                 "无法找到En语音文件");
     return true;
 }
@@ -169,8 +143,7 @@ bool SoundPlayer::PlayWordEn(const QString& word) {
 bool SoundPlayer::PlayWordAn(const QString& word) {
     QString name = word;
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    const QString local = AmericanLocalPath(name);
-    PlayOrFetch(local, americanOpenCommand_, AmericanSoundServerPath(name), "播放An语音文件",
+    PlayOrFetch(AmericanLocalPath(name), AmericanSoundServerPath(name), "播放An语音文件",
                 "无法找到An语音文件");
     return true;
 }
@@ -179,9 +152,7 @@ bool SoundPlayer::PlayWord(const QString& word) {
     QString name = word;
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
     currentWord_ = name;
-    const QString local = AmericanLocalPath(name);
-    return PlayOrFetch(local, americanOpenCommand_, AmericanSoundServerPath(name), nullptr,
-                       nullptr);
+    return PlayOrFetch(AmericanLocalPath(name), AmericanSoundServerPath(name), nullptr, nullptr);
 }
 
 bool SoundPlayer::PlayListening(const QString& text, int unit) {
@@ -191,7 +162,7 @@ bool SoundPlayer::PlayListening(const QString& text, int unit) {
         return false;
     }
     if (UsableCachedFile(local)) {
-        PlayCommand(listeningOpenCommand_);
+        Play({SoundChannel::kWord, local});
         return true;
     }
     const QString remote = ListeningServerPath(text, unit);
@@ -200,17 +171,14 @@ bool SoundPlayer::PlayListening(const QString& text, int unit) {
     }
     remotePath_ = remote;
     localPath_ = local;
-    pendingOpenCommand_ = listeningOpenCommand_;
+    pending_ = {SoundChannel::kWord, local};
     MakeParentFolder(local);
     StartFetch();
     return false;
 }
 
-SentenceSoundPlayer::SentenceSoundPlayer(SoundCommandDevice* device) : device_(device) {}
-
-int SentenceSoundPlayer::Send(const QString& command) {
-    return (device_ != nullptr ? *device_ : SoundDevice()).Send(command);
-}
+SentenceSoundPlayer::SentenceSoundPlayer(SoundDevice& device, QObject* parent)
+    : QObject(parent), device_(device) {}
 
 bool SentenceSoundPlayer::PlaySentence(const QString& word, int n, bool closeWordSound) {
     const QString local = SoundRootPath(SentenceSoundName(word, n));
@@ -220,27 +188,31 @@ bool SentenceSoundPlayer::PlaySentence(const QString& word, int n, bool closeWor
         return false;
     }
     localPath_ = local;
-    openCommand_ = OpenCommand(local, kSentenceAlias);
+    const SoundRequest request{SoundChannel::kSentence, local};
     if (closeWordSound) {
-        Send(QStringLiteral("close ") + kWordAlias);
+        device_.Close(SoundChannel::kWord);
     }
-    Send(QStringLiteral("close ") + kSentenceAlias);
+    device_.Close(SoundChannel::kSentence);
     // Whether the file is there is judged by whether the device can open it; a cached
     // file that is no sound is removed first, so that it is fetched again.
     UsableCachedFile(local);
-    SoundCommandDevice* device = device_;
-    if (Send(openCommand_) == kSoundOk) {
-        PlayOnAlias(device != nullptr ? *device : SoundDevice(), kSentenceAlias, openCommand_);
+    if (device_.Open(SoundChannel::kSentence, local) == kSoundOk) {
+        PlayOn(device_, request);
         return true;
     }
     remotePath_ = remote;
     MakeParentFolder(local);
-    workers_.Start(
-        [device, remote, local, command = openCommand_](const std::atomic<bool>& cancel) {
-            if (FetchFile(remote, local, cancel)) {
-                PlayOnAlias(device != nullptr ? *device : SoundDevice(), kSentenceAlias, command);
-            }
-        });
+    workers_.Start([this, remote, request](const std::atomic<bool>& cancel) {
+        if (FetchFile(remote, request.path, cancel)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, request] {
+                    PlayOn(device_, request);
+                    emit sentenceFetched(request);
+                },
+                Qt::QueuedConnection);
+        }
+    });
     return true;
 }
 
@@ -257,26 +229,12 @@ bool WordImageFetcher::EnsureWordImage(const QString& word) {
     }
     remotePath_ = remote;
     MakeParentFolder(local);
-    workers_.Start([remote, local](const std::atomic<bool>& cancel) {
+    workers_.Start([this, word, remote, local](const std::atomic<bool>& cancel) {
         FetchFile(remote, local, cancel);
-        PostToMainWindow(WM_IMAGE_READY);
+        QMetaObject::invokeMethod(
+            this, [this, word] { emit imageFetched(word); }, Qt::QueuedConnection);
     });
     return true;
-}
-
-SoundPlayer& Sounds() {
-    static SoundPlayer player;
-    return player;
-}
-
-SentenceSoundPlayer& SentenceSounds() {
-    static SentenceSoundPlayer player;
-    return player;
-}
-
-WordImageFetcher& WordImages() {
-    static WordImageFetcher fetcher;
-    return fetcher;
 }
 
 }  // namespace vobi

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "media/sound_device.h"
+
+#include <QObject>
 #include <QString>
 #include <QThreadPool>
 
@@ -8,8 +11,6 @@
 #include <utility>
 
 namespace vobi {
-
-class SoundCommandDevice;
 
 // Starts fetch workers and owns them: the owner's destruction cancels running transfers and
 // waits for the workers to end.
@@ -28,15 +29,24 @@ private:
 // The current book for listening paths: book id and volume name.
 using CurrentBookSource = std::function<std::pair<int, QString>()>;
 
+// A sound to play: the file and the channel it plays on.
+struct SoundRequest {
+    SoundChannel channel = SoundChannel::kWord;
+    QString path;
+
+    bool operator==(const SoundRequest&) const = default;
+};
+
 // Word sounds (British, American), listening items and the answer marks. A missing file (or
 // a cached one that is no sound, see UsableCachedFile) is fetched from the resource server on a
-// worker thread; on success WM_SOUND_READY is posted to the main window (not while
-// "DayWordMainFrame" or "HardWordMainFrame" is open), which then calls
-// PlayCommand(pendingOpenCommand()). Used from the UI thread.
-class SoundPlayer {
+// worker thread and becomes the pending request; when the file has arrived, soundFetched is
+// emitted on the player's thread, and the owner decides whether to PlayPending(). Used from the
+// thread that owns it (the UI thread).
+class SoundPlayer : public QObject {
+    Q_OBJECT
+
 public:
-    // device: nullptr for the process-wide SoundDevice().
-    explicit SoundPlayer(SoundCommandDevice* device = nullptr);
+    explicit SoundPlayer(SoundDevice& device, QObject* parent = nullptr);
 
     // American file; true when it was on disk and played, false when a fetch was started
     // (or the word cannot be a file name).
@@ -46,94 +56,94 @@ public:
     // Listening item of a unit of the current book; true when played at once.
     bool PlayListening(const QString& text, int unit);
 
-    // "stop", "close", the open command, "play" on alias MySong; false when the open failed
-    // (traced as "Error=%s,Id=%d,Path=%s").
-    bool PlayCommand(const QString& openCommand);
-    // The same on alias MyLijuSong.
-    bool PlaySentenceCommand(const QString& openCommand);
-    // right.mp3 or wrong.mp3 of sound/Write on alias WriteSong; results ignored.
+    // Stop, close, open and play on the request's channel; false when the open failed (traced
+    // as "Error=%s,Id=%d,Path=%s", the path written as its open command).
+    bool Play(const SoundRequest& request);
+    // The newest request that had to be fetched.
+    bool PlayPending() { return Play(pending_); }
+    // right.mp3 or wrong.mp3 of sound/Write on the mark channel; results ignored.
     void PlayMark(bool right);
 
-    // Path builders; each stores its open command ("open <path> alias MySong").
-    QString BritishLocalPath(const QString& word);
-    QString AmericanLocalPath(const QString& word);
-    QString ListeningLocalPath(const QString& text, int unit);
-    QString ListeningServerPath(const QString& text, int unit);
+    // Where the sounds are cached; empty when the name cannot be a file name.
+    QString BritishLocalPath(const QString& word) const;
+    QString AmericanLocalPath(const QString& word) const;
+    QString ListeningLocalPath(const QString& text, int unit) const;
+    QString ListeningServerPath(const QString& text, int unit) const;
 
     QString currentWord() const { return currentWord_; }
-    QString pendingOpenCommand() const { return pendingOpenCommand_; }
-    QString britishOpenCommand() const { return britishOpenCommand_; }
-    QString americanOpenCommand() const { return americanOpenCommand_; }
-    QString listeningOpenCommand() const { return listeningOpenCommand_; }
+    SoundRequest pending() const { return pending_; }
     QString remotePath() const { return remotePath_; }
     QString localPath() const { return localPath_; }
 
     void SetCurrentBookSource(CurrentBookSource source) { currentBook_ = std::move(source); }
     void WaitForFetches() { workers_.WaitForIdle(); }
 
+signals:
+    // A fetched file is in the cache (`request` is the one it was fetched for).
+    void soundFetched(const vobi::SoundRequest& request);
+
 private:
-    int Send(const QString& command);
-    bool PlayOrFetch(const QString& local, const QString& openCommand, const QString& remote,
-                     const char* foundTrace, const char* missingTrace);
+    bool PlayOrFetch(const QString& local, const QString& remote, const char* foundTrace,
+                     const char* missingTrace);
     void StartFetch();
     std::pair<int, QString> CurrentBook() const;
 
-    SoundCommandDevice* device_;
+    SoundDevice& device_;
     QString currentWord_;
-    QString pendingOpenCommand_;
-    QString britishOpenCommand_;
-    QString americanOpenCommand_;
-    QString listeningOpenCommand_;
+    SoundRequest pending_;
     QString remotePath_;
     QString localPath_;
     CurrentBookSource currentBook_;
     FetchWorkers workers_;
 };
 
-// Example-sentence sounds on alias MyLijuSong; a missing file is fetched and played from
-// the worker when it arrives.
-class SentenceSoundPlayer {
+// Example-sentence sounds on the sentence channel; a missing file is fetched, played when it
+// arrives and then reported by sentenceFetched, on the player's thread.
+class SentenceSoundPlayer : public QObject {
+    Q_OBJECT
+
 public:
-    explicit SentenceSoundPlayer(SoundCommandDevice* device = nullptr);
+    explicit SentenceSoundPlayer(SoundDevice& device, QObject* parent = nullptr);
 
     // Sentence n of the word. closeWordSound: the lookup window's entry, which also closes
-    // MySong first. False when the word cannot be a file name.
+    // the word channel first. False when the word cannot be a file name.
     bool PlaySentence(const QString& word, int n, bool closeWordSound = false);
 
     QString localPath() const { return localPath_; }
     QString remotePath() const { return remotePath_; }
-    QString openCommand() const { return openCommand_; }
     void WaitForFetches() { workers_.WaitForIdle(); }
 
-private:
-    int Send(const QString& command);
+signals:
+    void sentenceFetched(const vobi::SoundRequest& request);
 
-    SoundCommandDevice* device_;
+private:
+    SoundDevice& device_;
     QString localPath_;
     QString remotePath_;
-    QString openCommand_;
     FetchWorkers workers_;
 };
 
-// Word pictures for the study cards, fetched when missing; WM_IMAGE_READY is posted when
-// the fetch ends, whether it succeeded or not.
-class WordImageFetcher {
+// Word pictures for the study cards, fetched when missing; imageFetched is emitted on the
+// fetcher's thread when the fetch ends, whether it succeeded or not.
+class WordImageFetcher : public QObject {
+    Q_OBJECT
+
 public:
+    explicit WordImageFetcher(QObject* parent = nullptr) : QObject(parent) {}
+
     bool EnsureWordImage(const QString& word);  // always true
 
     QString localPath() const { return localPath_; }
     QString remotePath() const { return remotePath_; }
     void WaitForFetches() { workers_.WaitForIdle(); }
 
+signals:
+    void imageFetched(const QString& word);
+
 private:
     QString localPath_;
     QString remotePath_;
     FetchWorkers workers_;
 };
-
-// The process-wide players.
-SoundPlayer& Sounds();
-SentenceSoundPlayer& SentenceSounds();
-WordImageFetcher& WordImages();
 
 }  // namespace vobi

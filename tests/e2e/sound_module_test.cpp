@@ -2,6 +2,7 @@
 #include "media/media_paths.h"
 #include "platform/registry.h"
 #include "tests/e2e/program_driver.h"
+#include "tests/media/media_bodies.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -30,7 +31,7 @@ protected:
         ASSERT_FALSE(word.isEmpty());
         const QString name = AmericanSoundName(word);
         ASSERT_FALSE(name.isEmpty());
-        root_.write("data/" + name, SilentWave());
+        root_.write("data/" + name, QByteArray::fromStdString(test::Mp3Frames(4)));
         const int before = Plays(vobi);
         ASSERT_TRUE(vobi.Click("VobiMainFrame", "SsoundAn"));
         ASSERT_TRUE(WaitPlays(vobi, before + 1));
@@ -50,30 +51,6 @@ protected:
         const QJsonArray sounds = vobi.State().value("sounds").toArray();
         return static_cast<int>(
             std::count(sounds.begin(), sounds.end(), QJsonValue("play MySong")));
-    }
-
-    // 0.1 s of silence: 8 kHz, 8 bit, mono.
-    static QByteArray SilentWave() {
-        QByteArray wav;
-        auto put = [&wav](quint32 v, int bytes) {
-            for (int i = 0; i < bytes; ++i) {
-                wav.append(char((v >> (8 * i)) & 0xff));
-            }
-        };
-        wav.append("RIFF");
-        put(36 + 800, 4);
-        wav.append("WAVEfmt ");
-        put(16, 4);
-        put(1, 2);
-        put(1, 2);
-        put(8000, 4);
-        put(8000, 4);
-        put(1, 2);
-        put(8, 2);
-        wav.append("data");
-        put(800, 4);
-        wav.append(QByteArray(800, char(0x80)));
-        return wav;
     }
 
     test::TempFolder root_;

@@ -1,5 +1,4 @@
 #include "media/downloader.h"
-#include "media/main_window_messages.h"
 #include "media/media_paths.h"
 #include "media/sound_device.h"
 #include "media/sound_module.h"
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace vobi {
@@ -52,44 +52,54 @@ bool WaitFor(F done) {
     return done();
 }
 
-TEST(SoundCommandDeviceTest, ParsesCommandsAndKeepsAliases) {
+TEST(SoundDeviceTest, KeepsChannelsAndJudgesFiles) {
     test::TempFolder folder;
     const QString blanks = folder.write("with blanks alias x/ice cream.mp3", "ID3 data");
     auto backend = std::make_unique<RecordingSoundBackend>();
     RecordingSoundBackend* recorder = backend.get();
-    SoundCommandDevice device(std::move(backend));
+    SoundDevice device(std::move(backend));
 
+    using C = SoundChannel;
     struct Case {
-        QString command;
+        const char* step;
+        std::function<int()> call;
         int result;
     };
     const Case cases[] = {
-        {"play MySong", kSoundUnknownAlias},
-        {"open " + blanks + " alias MySong", kSoundOk},
-        {"open " + blanks + " alias mysong", kSoundAliasInUse},
-        {"PLAY MySong", kSoundOk},
-        {"stop MySong", kSoundOk},
-        {"close MySong", kSoundOk},
-        {"close MySong", kSoundUnknownAlias},
-        {"open /no/such/file.mp3 alias MySong", kSoundFileNotFound},
-        {"open " + folder.path() + " alias MySong", kSoundCannotReadFile},
-        {"open " + blanks, kSoundMissingParameter},
-        {"open  alias MySong", kSoundMissingParameter},
-        {"open " + blanks + " alias My Song", kSoundMissingParameter},
-        {"seek MySong to start", kSoundUnrecognizedCommand},
-        {"play", kSoundMissingParameter},
+        {"play before open", [&] { return device.Play(C::kWord); }, kSoundUnknownAlias},
+        {"open", [&] { return device.Open(C::kWord, blanks); }, kSoundOk},
+        {"open again", [&] { return device.Open(C::kWord, blanks); }, kSoundAliasInUse},
+        {"other channel", [&] { return device.Open(C::kSentence, blanks); }, kSoundOk},
+        {"play", [&] { return device.Play(C::kWord); }, kSoundOk},
+        {"stop", [&] { return device.Stop(C::kWord); }, kSoundOk},
+        {"close", [&] { return device.Close(C::kWord); }, kSoundOk},
+        {"close again", [&] { return device.Close(C::kWord); }, kSoundUnknownAlias},
+        {"missing file", [&] { return device.Open(C::kWord, "/no/such/file.mp3"); },
+         kSoundFileNotFound},
+        {"folder", [&] { return device.Open(C::kWord, folder.path()); }, kSoundCannotReadFile},
+        {"no path", [&] { return device.Open(C::kMark, QString()); }, kSoundMissingParameter},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command.toStdString());
-        EXPECT_EQ(device.Send(c.command), c.result);
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(c.call(), c.result);
     }
-    // The path is everything before the last " alias ".
-    EXPECT_EQ(recorder->Commands().at(1), "open " + blanks + " alias MySong");
+    EXPECT_TRUE(device.IsOpen(C::kSentence));
+    EXPECT_FALSE(device.IsOpen(C::kWord));
+    // What the back end saw, as the automation interface lists it.
+    EXPECT_EQ(recorder->Commands().mid(0, 4),
+              (QStringList{"play MySong", "open " + blanks + " alias MySong",
+                           "open " + blanks + " alias MyLijuSong", "play MySong"}));
+    EXPECT_EQ(SoundOpenText(C::kMark, "/a b.mp3"), "open /a b.mp3 alias WriteSong");
     EXPECT_FALSE(SoundErrorText(kSoundFileNotFound).isEmpty());
     EXPECT_NE(SoundErrorText(kSoundFileNotFound), SoundErrorText(kSoundAliasInUse));
+
+    // A new back end starts with every channel closed.
+    device.SetBackend(std::make_unique<RecordingSoundBackend>());
+    EXPECT_FALSE(device.IsOpen(C::kSentence));
+    EXPECT_EQ(device.Open(C::kSentence, blanks), kSoundOk);
 }
 
-TEST(SoundCommandDeviceTest, QtBackendTakesCommandsFromWorkerThreads) {
+TEST(SoundDeviceTest, QtBackendTakesCommandsFromWorkerThreads) {
     test::TempFolder folder;
     // A short silent WAV: 8 kHz, 8 bit, mono, 0.1 s.
     QByteArray wav("RIFF");
@@ -115,24 +125,24 @@ TEST(SoundCommandDeviceTest, QtBackendTakesCommandsFromWorkerThreads) {
     wav.append(QByteArray(800, char(0x80)));
     const QString path = folder.write("a b.wav", wav);
 
-    SoundCommandDevice device(CreateSoundBackend(SoundBackendKind::kQtMultimedia));
+    SoundDevice device(CreateSoundBackend(SoundBackendKind::kQtMultimedia));
     // The player module is loaded with the first file that is accepted, not before.
-    EXPECT_EQ(device.Send("stop MySong"), kSoundUnknownAlias);
-    EXPECT_EQ(device.Send("close MySong"), kSoundUnknownAlias);
-    EXPECT_EQ(device.Send("open /missing.mp3 alias MySong"), kSoundFileNotFound);
+    EXPECT_EQ(device.Stop(SoundChannel::kWord), kSoundUnknownAlias);
+    EXPECT_EQ(device.Close(SoundChannel::kWord), kSoundUnknownAlias);
+    EXPECT_EQ(device.Open(SoundChannel::kWord, "/missing.mp3"), kSoundFileNotFound);
     EXPECT_FALSE(SoundModuleLoaded());
     int openResult = -1;
     std::thread worker([&] {
-        openResult = device.Send("open " + path + " alias MySong");
-        device.Send("play MySong");
+        openResult = device.Open(SoundChannel::kWord, path);
+        device.Play(SoundChannel::kWord);
     });
     worker.join();
     EXPECT_EQ(openResult, kSoundOk);
     EXPECT_TRUE(SoundModuleLoaded()) << SoundModulePath().toStdString();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-    EXPECT_EQ(device.Send("stop MySong"), kSoundOk);
-    EXPECT_EQ(device.Send("close MySong"), kSoundOk);
-    EXPECT_EQ(device.Send("open /missing.mp3 alias MySong"), kSoundFileNotFound);
+    EXPECT_EQ(device.Stop(SoundChannel::kWord), kSoundOk);
+    EXPECT_EQ(device.Close(SoundChannel::kWord), kSoundOk);
+    EXPECT_EQ(device.Open(SoundChannel::kWord, "/missing.mp3"), kSoundFileNotFound);
     QCoreApplication::processEvents();
 }
 
@@ -181,16 +191,12 @@ protected:
     void SetUp() override {
         auto backend = std::make_unique<RecordingSoundBackend>();
         recorder_ = backend.get();
-        device_ = std::make_unique<SoundCommandDevice>(std::move(backend));
-        player_ = std::make_unique<SoundPlayer>(device_.get());
+        device_ = std::make_unique<SoundDevice>(std::move(backend));
+        player_ = std::make_unique<SoundPlayer>(*device_);
         player_->SetCurrentBookSource([] { return std::make_pair(12, QStringLiteral("Book 1")); });
         root_ = AppDataFolder();
     }
-    void TearDown() override {
-        SetMainWindowPoster({});
-        SetWindowOpenTest({});
-        player_.reset();
-    }
+    void TearDown() override { player_.reset(); }
     QString Put(const QString& relative) {
         const QString path = root_ + "/" + relative;
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -202,7 +208,7 @@ protected:
 
     test::TempAppFolders folders_;
     RecordingSoundBackend* recorder_ = nullptr;
-    std::unique_ptr<SoundCommandDevice> device_;
+    std::unique_ptr<SoundDevice> device_;
     std::unique_ptr<SoundPlayer> player_;
     QString root_;
 };
@@ -220,7 +226,7 @@ TEST_F(SoundPlayerTest, CachedWordPlaysWithStopCloseOpenPlay) {
     recorder_->Clear();
     EXPECT_TRUE(player_->PlayWordEn("Ice Cream"));
     EXPECT_EQ(recorder_->Commands().at(2), "open " + british + " alias MySong");
-    EXPECT_EQ(player_->britishOpenCommand(), "open " + british + " alias MySong");
+    EXPECT_EQ(player_->BritishLocalPath("Ice Cream"), british);
 
     // A mark uses its own alias, so the word sound is not stopped.
     const QString mark = Put("sound/Write/right.mp3");
@@ -229,7 +235,7 @@ TEST_F(SoundPlayerTest, CachedWordPlaysWithStopCloseOpenPlay) {
     EXPECT_EQ(recorder_->Commands(),
               (QStringList{"stop WriteSong", "close WriteSong", "open " + mark + " alias WriteSong",
                            "play WriteSong"}));
-    EXPECT_TRUE(device_->IsOpen("MySong"));
+    EXPECT_TRUE(device_->IsOpen(SoundChannel::kWord));
 
     const QString listening = Put("Listen/12/Book_1/Unit3/What`s_this`.mp3");
     recorder_->Clear();
@@ -240,7 +246,7 @@ TEST_F(SoundPlayerTest, CachedWordPlaysWithStopCloseOpenPlay) {
 TEST_F(SoundPlayerTest, FailedOpenIsTracedAndNothingPlays) {
     TraceCapture trace;
     const QString command = "open /no/such dir/x.mp3 alias MySong";
-    EXPECT_FALSE(player_->PlayCommand(command));
+    EXPECT_FALSE(player_->Play({SoundChannel::kWord, "/no/such dir/x.mp3"}));
     EXPECT_EQ(recorder_->Commands(), (QStringList{"stop MySong", "close MySong", command}));
     EXPECT_TRUE(TraceCapture::lines().contains(
         QStringLiteral("Error=%1,Id=275,Path=%2").arg(SoundErrorText(kSoundFileNotFound), command)))
@@ -249,7 +255,7 @@ TEST_F(SoundPlayerTest, FailedOpenIsTracedAndNothingPlays) {
 
 TEST_F(SoundPlayerTest, CachedSentenceIsTriedThenPlayed) {
     const QString path = Put("liju/LijuSound/i/ice_cream1.mp3");
-    SentenceSoundPlayer sentences(device_.get());
+    SentenceSoundPlayer sentences(*device_);
     EXPECT_TRUE(sentences.PlaySentence("ice cream", 1, true));
     const QString open = "open " + path + " alias MyLijuSong";
     EXPECT_EQ(recorder_->Commands(),
@@ -292,12 +298,12 @@ protected:
         });
         server_.Start();
         SetResourceServer(server_.host());
-        SetMainWindowPoster([this](int message) {
-            messages_.append(message);
-            if (message == WM_SOUND_READY) {
-                player_->PlayCommand(player_->pendingOpenCommand());
-            }
-        });
+        // The owner's part: play the pending request when a fetch reports.
+        QObject::connect(player_.get(), &SoundPlayer::soundFetched, player_.get(),
+                         [this](const SoundRequest& request) {
+                             fetched_.append(request);
+                             player_->PlayPending();
+                         });
     }
     void TearDown() override {
         SoundPlayerTest::TearDown();
@@ -305,7 +311,7 @@ protected:
     }
 
     test::LoopbackServer server_;
-    QList<int> messages_;
+    QList<SoundRequest> fetched_;
     std::atomic<int> helloRequests_{0};
 };
 
@@ -314,14 +320,17 @@ TEST_F(FetchThenPlayTest, NewestPendingCommandPlaysWhenAFetchEnds) {
     EXPECT_FALSE(player_->PlayWord("apple"));
     EXPECT_EQ(player_->remotePath(), "/Vobi/Sound/a/apple.mp3");
     const QString apple = root_ + "/sound/An/a/apple.mp3";
-    EXPECT_EQ(player_->pendingOpenCommand(), "open " + apple + " alias MySong");
+    EXPECT_EQ(player_->pending(), (SoundRequest{SoundChannel::kWord, apple}));
     EXPECT_TRUE(recorder_->Commands().isEmpty());
 
     player_->WaitForFetches();
-    ASSERT_TRUE(WaitFor([&] { return messages_.size() == 2; }));
-    EXPECT_EQ(messages_, (QList<int>{WM_SOUND_READY, WM_SOUND_READY}));
-    EXPECT_TRUE(QFile::exists(root_ + "/sound/An/b/banana.mp3"));
-    // Both messages replay the newest request.
+    ASSERT_TRUE(WaitFor([&] { return fetched_.size() == 2; }));
+    // Each report names its own file.
+    const QString banana = root_ + "/sound/An/b/banana.mp3";
+    EXPECT_TRUE(fetched_.contains(SoundRequest{SoundChannel::kWord, apple}));
+    EXPECT_TRUE(fetched_.contains(SoundRequest{SoundChannel::kWord, banana}));
+    EXPECT_TRUE(QFile::exists(banana));
+    // Both reports replay the newest request.
     const QStringList commands = recorder_->Commands();
     EXPECT_EQ(commands.count("open " + apple + " alias MySong"), 2);
     EXPECT_EQ(commands.last(), "play MySong");
@@ -336,21 +345,9 @@ TEST_F(FetchThenPlayTest, BritishAndListeningFetchUseTheirServerPaths) {
     EXPECT_TRUE(player_->PlayWordEn("Ice Cream"));
     EXPECT_FALSE(player_->PlayListening("Is it 50%? Yes", 2));
     player_->WaitForFetches();
-    ASSERT_TRUE(WaitFor([&] { return messages_.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return fetched_.size() == 2; }));
     EXPECT_EQ(QFile(root_ + "/sound/En/i/ice cream.mp3").size(), kFetchedSize);
     EXPECT_EQ(QFile(root_ + "/Listen/12/Book_1/Unit2/Is_it_50%`_Yes.mp3").size(), kFetchedSize);
-}
-
-TEST_F(FetchThenPlayTest, StoredButNotPlayedWhileHardWordBookIsOpen) {
-    SetWindowOpenTest(
-        [](const QString& windowClass) { return windowClass == "HardWordMainFrame"; });
-    EXPECT_FALSE(player_->PlayWord("apple"));
-    player_->WaitForFetches();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(QFile::exists(root_ + "/sound/An/a/apple.mp3"));
-    EXPECT_TRUE(messages_.isEmpty());
-    EXPECT_TRUE(recorder_->Commands().isEmpty());
 }
 
 TEST_F(FetchThenPlayTest, FailedFetchReportsNothingAndStoresNothing) {
@@ -358,31 +355,40 @@ TEST_F(FetchThenPlayTest, FailedFetchReportsNothingAndStoresNothing) {
     player_->WaitForFetches();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(messages_.isEmpty());
+    EXPECT_TRUE(fetched_.isEmpty());
     EXPECT_FALSE(QFile::exists(root_ + "/sound/An/c/cherry.mp3"));
     EXPECT_TRUE(QDir(root_ + "/sound/An/c").isEmpty());
 }
 
-TEST_F(FetchThenPlayTest, SentenceIsPlayedByTheWorkerAndPictureReported) {
-    SentenceSoundPlayer sentences(device_.get());
+TEST_F(FetchThenPlayTest, SentenceIsPlayedWhenItArrivesAndPictureReported) {
+    SentenceSoundPlayer sentences(*device_);
+    QList<SoundRequest> sentencesFetched;
+    QObject::connect(&sentences, &SentenceSoundPlayer::sentenceFetched, &sentences,
+                     [&](const SoundRequest& request) { sentencesFetched.append(request); });
     EXPECT_TRUE(sentences.PlaySentence("apple", 2));
     sentences.WaitForFetches();
+    ASSERT_TRUE(WaitFor([&] { return sentencesFetched.size() == 1; }));
     const QString path = root_ + "/liju/LijuSound/a/apple2.mp3";
+    EXPECT_EQ(sentencesFetched.first(), (SoundRequest{SoundChannel::kSentence, path}));
     EXPECT_EQ(recorder_->Commands().last(), "play MyLijuSong");
     EXPECT_TRUE(recorder_->Commands().contains("open " + path + " alias MyLijuSong"));
 
     WordImageFetcher images;
+    QStringList imagesFetched;
+    QObject::connect(&images, &WordImageFetcher::imageFetched, &images,
+                     [&](const QString& word) { imagesFetched.append(word); });
     EXPECT_TRUE(images.EnsureWordImage("apple"));
     EXPECT_TRUE(images.EnsureWordImage("missing"));  // fails, still reported
     images.WaitForFetches();
-    ASSERT_TRUE(WaitFor([&] { return messages_.size() == 2; }));
-    EXPECT_EQ(messages_, (QList<int>{WM_IMAGE_READY, WM_IMAGE_READY}));
+    ASSERT_TRUE(WaitFor([&] { return imagesFetched.size() == 2; }));
+    imagesFetched.sort();
+    EXPECT_EQ(imagesFetched, (QStringList{"apple", "missing"}));
     EXPECT_TRUE(QFile::exists(root_ + "/image/a/apple.png"));
     EXPECT_FALSE(QFile::exists(root_ + "/image/m/missing.png"));
 }
 
 TEST_F(FetchThenPlayTest, GarbageRepliesAreNotCached) {
-    SentenceSoundPlayer sentences(device_.get());
+    SentenceSoundPlayer sentences(*device_);
     WordImageFetcher images;
     EXPECT_FALSE(player_->PlayWord("garbage"));
     EXPECT_TRUE(sentences.PlaySentence("garbage", 1));
@@ -391,7 +397,7 @@ TEST_F(FetchThenPlayTest, GarbageRepliesAreNotCached) {
     sentences.WaitForFetches();
     images.WaitForFetches();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(messages_.contains(WM_SOUND_READY));
+    EXPECT_TRUE(fetched_.isEmpty());
     // Nothing stored, not even a temporary file.
     for (const char* folder : {"/sound/An/g", "/liju/LijuSound/g", "/image/g"}) {
         SCOPED_TRACE(folder);
@@ -410,7 +416,7 @@ TEST_F(FetchThenPlayTest, BadCachedFileIsFetchedAgainOnce) {
 
     EXPECT_FALSE(player_->PlayWord("hello"));
     player_->WaitForFetches();
-    ASSERT_TRUE(WaitFor([&] { return messages_.size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return fetched_.size() == 1; }));
     EXPECT_EQ(QFile(hello).size(), kFetchedSize);
     EXPECT_EQ(helloRequests_, 1);
 

@@ -318,7 +318,7 @@ TEST_F(BookChooserTest, MarksTheCurrentVolumeAndShowsBookFolderCovers) {
     cover.fill(Qt::yellow);
     ASSERT_TRUE(cover.save(folders_.appDir() + "/book/" + BookCoverName(7, 1)));
 
-    CChsBook w;
+    CChsBook w(context_.settings);
     ASSERT_TRUE(w.Create(nullptr, "选择课本"));
     w.ShowWindow();
     test::Pump(30);

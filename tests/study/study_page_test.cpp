@@ -1,6 +1,8 @@
 #include "ui/shell/study_page.h"
 #include "content/book_selection.h"
 #include "learning/mission_log.h"
+#include "media/downloader.h"
+#include "media/sound_device.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
 #include "tests/learning/learning_fixture.h"
@@ -8,6 +10,7 @@
 #include "ui/controls.h"
 #include "ui/list.h"
 #include "ui/shell/main_frame.h"
+#include "ui/shell/setting_wnd.h"
 #include "ui/shell/study_ok.h"
 #include "wordtools/hard_word_store.h"
 
@@ -328,7 +331,7 @@ TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
 }
 
 TEST_F(StudyPageTest, TheUnitStaysVisibleBesideALongBookName) {
-    Settings().chosenOnce = false;  // a first start on the default book: no hint either
+    context_.settings.chosenOnce = false;  // a first start on the default book: no hint either
     BookSelection& book = Selection();
     book.bookName = QStringLiteral("小树苗英语(三年级起)小树苗英语(三年级起)小树苗英语(三年级起)");
     book.SaveBookSelection();
@@ -389,12 +392,42 @@ TEST_F(StudyPageTest, PictureUsesTheFileThenThePlaceholders) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(iceCream));
-    bool handled = false;
-    frame_.HandleMessage(mainmsg::kImageReady, 0, 0, handled);
+    emit context_.wordImages.imageFetched("ice cream");
     EXPECT_EQ(page.pictureFile(), iceCream);
     Click("NextG");
-    frame_.HandleMessage(mainmsg::kImageReady, 0, 0, handled);
+    emit context_.wordImages.imageFetched("don't");
     EXPECT_EQ(page.pictureFile(), "photo_default.svg");
+}
+
+TEST_F(StudyPageTest, FetchedWordSoundIsDroppedWhileTheHardWordBookIsOpen) {
+    auto backend = std::make_unique<RecordingSoundBackend>();
+    RecordingSoundBackend* recorder = backend.get();
+    context_.soundDevice.SetBackend(std::move(backend));
+    // Nothing answers on port 1: the fetch fails and leaves its request pending.
+    SetResourceServer("127.0.0.1:1");
+    EXPECT_FALSE(context_.sounds.PlayWord("zebra"));
+    context_.sounds.WaitForFetches();
+    SetResourceServer({});
+    const SoundRequest pending = context_.sounds.pending();
+    ASSERT_FALSE(pending.path.isEmpty());
+    QFile file(pending.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID3 sound");
+    file.close();
+
+    CSettingWnd book(context_.settings);  // the hard-word book's window class
+    ASSERT_TRUE(book.Create(nullptr, "book"));
+    book.ShowWindow();
+    test::Pump(20);
+    emit context_.sounds.soundFetched(pending);
+    EXPECT_TRUE(recorder->Commands().isEmpty());
+
+    book.Close(0);
+    test::Pump(20);
+    emit context_.sounds.soundFetched(pending);
+    EXPECT_EQ(recorder->Commands(),
+              (QStringList{"stop MySong", "close MySong", "open " + pending.path + " alias MySong",
+                           "play MySong"}));
 }
 
 TEST_F(StudyPageTest, HardWordButtonsAndHardWordMode) {

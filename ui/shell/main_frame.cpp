@@ -120,6 +120,10 @@ bool CMainFrame::CreateMainWindow() {
     if (QWidget* host = GetHostWidget()) {
         host->setMinimumSize(970, 620);
     }
+    QObject::connect(&context_.sounds, &SoundPlayer::soundFetched, &mediaReceiver_,
+                     [this] { PlayPendingSound(); });
+    QObject::connect(&context_.wordImages, &WordImageFetcher::imageFetched, &mediaReceiver_,
+                     [this] { ReloadWordPicture(); });
     return true;
 }
 
@@ -460,14 +464,6 @@ LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&
             ShowAndRaise();
             handled = true;
             return 0;
-        case mainmsg::kSoundReady:
-            PlayPendingSound();
-            handled = true;
-            return 0;
-        case mainmsg::kImageReady:
-            ReloadWordPicture();
-            handled = true;
-            return 0;
         default:
             return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
     }
@@ -761,8 +757,15 @@ void CMainFrame::PageTimer(int page, int id) {  // home, write, listen
     }
 }
 void CMainFrame::PlayPendingSound() {
-    // A word sound fetched by a worker: play the command stored with it.
-    Sounds().PlayCommand(Sounds().pendingOpenCommand());
+    // A word sound fetched by a worker: play the newest request that waited for a file, unless
+    // the day-word window or the hard-word book is open.
+    for (const char* cls : {"DayWordMainFrame", "HardWordMainFrame"}) {
+        const WindowImplBase* w = WindowImplBase::FindWindowByClass(QLatin1String(cls));
+        if (w != nullptr && w->IsWindowVisible()) {
+            return;
+        }
+    }
+    context_.sounds.PlayPending();
 }
 void CMainFrame::ReloadWordPicture() {
     study_->ReloadWordPicture();

@@ -23,10 +23,8 @@ class CStudyPage;
 
 // Messages of the main window.
 namespace mainmsg {
-constexpr UINT kTray = 1025;        // tray icon activity
-constexpr UINT kSoundReady = 1030;  // a fetched word sound can be played
-constexpr UINT kImageReady = 1035;  // the current word's picture arrived
-constexpr int kShow = 132;          // tray / menu commands
+constexpr UINT kTray = 1025;  // tray icon activity
+constexpr int kShow = 132;    // tray / menu commands
 constexpr int kExit = 133;
 constexpr int kUpdate = 134;
 constexpr int kSettings = 135;
@@ -159,8 +157,8 @@ private:
     bool WriteKey(int key);                // Enter / A-D on the write test
     bool ListenKey(int key);               // Enter on the listening test
     void PageTimer(int page, int id);      // timers of the pages
-    void PlayPendingSound();               // message 1030
-    void ReloadWordPicture();              // message 1035
+    void PlayPendingSound();               // a fetched word sound arrived
+    void ReloadWordPicture();              // the current word's picture arrived
     void StudyHardWordHotKey();            // Ctrl+= on the study page
     void UploadProgressBeforeExit();       // progress upload
     void ShowWhatsNew();                   // push-message notice
@@ -178,6 +176,7 @@ private:
     QList<QShortcut*> shortcuts_;
     AppContext& context_;
     std::unique_ptr<CStudyPage> study_;
+    QObject mediaReceiver_;  // receives the players' reports while the frame lives
 };
 
 // The tab option names, in page order.

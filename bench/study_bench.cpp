@@ -10,9 +10,9 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "settings/settings.h"
-#include "ui/shell/app_context.h"
-#include "ui/shell/main_frame.h"
-#include "ui/shell/study_page.h"
+#include "shell/app_context.h"
+#include "shell/main_frame.h"
+#include "shell/study_page.h"
 #include "ui/skin_package.h"
 #include "wordtools/hard_word_store.h"
 

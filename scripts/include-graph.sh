@@ -3,7 +3,8 @@
 # layers. Usage: scripts/include-graph.sh [--folders] [--check]
 #   Each line: "<from> -> <to>: <count>", with " UPWARD" when <from> sits below <to>; the
 #   last line counts the upward includes ("upward_includes: N").
-#   --folders: group by top-level folder only (a coarser picture: app/ as one part).
+#   --folders: group by top-level folder only (a coarser picture: app/ as one part); a
+#              subsystem's windows/ folder stays a part of its own, in the windows layer.
 #   --check:   exit 1 when any include runs upward.
 #
 # Layers, bottom to top; a part may include its own layer and any lower one:
@@ -36,6 +37,7 @@ graph=$(git ls-files '*.cpp' '*.h' | grep -vE '^(tests|bench|tools|server)/' |
 function part(path,    top) {
     top = path; sub(/\/.*/, "", top)
     if (mode == "folders") {
+        if (path ~ /^[a-z]+\/windows\//) { split(path, p, "/"); return p[1] "/windows" }
         if (top ~ /^(platform|settings|content|media|account|learning|wordtools|maintenance|ui|shell|app)$/) return top
         return ""
     }

@@ -1,6 +1,6 @@
 // The exit question: what it preselects and what it stores.
 
-#include "ui/shell/exit_wnd.h"
+#include "shell/exit_wnd.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "settings/settings.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/shell_rules.h"
+#include "shell/shell_rules.h"
 #include "platform/codepage.h"
 #include "tests/support/temp_folder.h"
 

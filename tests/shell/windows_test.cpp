@@ -9,10 +9,10 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/list.h"
-#include "ui/shell/chs_book.h"
-#include "ui/shell/main_frame.h"
-#include "ui/shell/setting_wnd.h"
-#include "ui/shell/shell_rules.h"
+#include "shell/chs_book.h"
+#include "shell/main_frame.h"
+#include "shell/setting_wnd.h"
+#include "shell/shell_rules.h"
 
 #include <QDir>
 #include <QFile>

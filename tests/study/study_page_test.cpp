@@ -1,4 +1,4 @@
-#include "ui/shell/study_page.h"
+#include "shell/study_page.h"
 #include "content/book_selection.h"
 #include "learning/mission_log.h"
 #include "media/downloader.h"
@@ -9,9 +9,9 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls.h"
 #include "ui/list.h"
-#include "ui/shell/main_frame.h"
-#include "ui/shell/setting_wnd.h"
-#include "ui/shell/study_ok.h"
+#include "shell/main_frame.h"
+#include "shell/setting_wnd.h"
+#include "shell/study_ok.h"
 #include "wordtools/hard_word_store.h"
 
 #include <QDir>

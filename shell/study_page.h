@@ -5,7 +5,7 @@
 #include "learning/study_content.h"
 #include "learning/study_session.h"
 #include "learning/unit_completion.h"
-#include "ui/shell/app_context.h"
+#include "shell/app_context.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
 // The web view module: embedded views on the web engine. Built as a loadable module and
 // linked with nothing of the program but Qt, so it shares the program's Qt and nothing else.
-#include "ui/embed/web_view_module.h"
+#include "embed/web_view_module.h"
 
 #include <QObject>
 #include <QWebEngineFullScreenRequest>

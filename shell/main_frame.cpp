@@ -1,4 +1,4 @@
-#include "ui/shell/main_frame.h"
+#include "shell/main_frame.h"
 
 #include "content/book_selection.h"
 #include "media/sound_player.h"
@@ -10,17 +10,17 @@
 #include "settings/settings.h"
 #include "ui/controls.h"
 #include "ui/dialog_builder.h"
-#include "ui/embed/flash_player.h"
-#include "ui/embed/web_browser.h"
+#include "embed/flash_player.h"
+#include "embed/web_browser.h"
 #include "ui/list.h"
 #include "ui/menu_wnd.h"
 #include "ui/message_dlg.h"
-#include "ui/shell/chs_book.h"
-#include "ui/shell/exit_wnd.h"
-#include "ui/shell/pop_wnd.h"
-#include "ui/shell/setting_wnd.h"
-#include "ui/shell/shell_rules.h"
-#include "ui/shell/study_page.h"
+#include "shell/chs_book.h"
+#include "shell/exit_wnd.h"
+#include "shell/pop_wnd.h"
+#include "shell/setting_wnd.h"
+#include "shell/shell_rules.h"
+#include "shell/study_page.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "ui/embed/web_browser.h"
+#include "embed/web_browser.h"
 
 #include "platform/trace.h"
-#include "ui/embed/web_view_module.h"
+#include "embed/web_view_module.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

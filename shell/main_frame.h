@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/container.h"
-#include "ui/embed/flash_player.h"
-#include "ui/embed/web_browser.h"
-#include "ui/shell/app_context.h"
+#include "embed/flash_player.h"
+#include "embed/web_browser.h"
+#include "shell/app_context.h"
 #include "ui/window.h"
 
 #include <QDateTime>

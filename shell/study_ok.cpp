@@ -1,4 +1,4 @@
-#include "ui/shell/study_ok.h"
+#include "shell/study_ok.h"
 
 #include "content/book_selection.h"
 #include "settings/messages.h"

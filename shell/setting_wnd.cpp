@@ -1,9 +1,9 @@
-#include "ui/shell/setting_wnd.h"
+#include "shell/setting_wnd.h"
 
 #include "platform/registry.h"
 #include "settings/settings.h"
 #include "ui/container.h"
-#include "ui/shell/shell_rules.h"
+#include "shell/shell_rules.h"
 
 #include <QCoreApplication>
 

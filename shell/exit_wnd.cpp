@@ -1,4 +1,4 @@
-#include "ui/shell/exit_wnd.h"
+#include "shell/exit_wnd.h"
 
 #include "ui/controls.h"
 

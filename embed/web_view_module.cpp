@@ -1,4 +1,4 @@
-#include "ui/embed/web_view_module.h"
+#include "embed/web_view_module.h"
 
 #include "platform/paths.h"
 #include "platform/trace.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/pop_wnd.h"
+#include "shell/pop_wnd.h"
 
 #include "platform/paths.h"
 #include "platform/profile.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/chs_book.h"
+#include "shell/chs_book.h"
 
 #include "content/book_selection.h"
 #include "content/content_db.h"
@@ -7,8 +7,8 @@
 #include "ui/container.h"
 #include "ui/controls.h"
 #include "ui/list.h"
-#include "ui/shell/main_frame.h"
-#include "ui/shell/shell_rules.h"
+#include "shell/main_frame.h"
+#include "shell/shell_rules.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "ui/embed/flash_player.h"
+#include "embed/flash_player.h"
 
 #include "platform/paths.h"
 #include "platform/trace.h"
-#include "ui/embed/web_view_module.h"
+#include "embed/web_view_module.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ui/shell/shell_rules.h"
+#include "shell/shell_rules.h"
 
 #include "platform/profile.h"
 #include "platform/trace.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/study_page.h"
+#include "shell/study_page.h"
 
 #include "media/media_paths.h"
 
@@ -14,8 +14,8 @@
 #include "ui/controls.h"
 #include "ui/list.h"
 #include "ui/message_dlg.h"
-#include "ui/shell/pop_wnd.h"
-#include "ui/shell/study_ok.h"
+#include "shell/pop_wnd.h"
+#include "shell/study_ok.h"
 #include "ui/window.h"
 #include "wordtools/example_sentences.h"
 #include "wordtools/hard_word_store.h"

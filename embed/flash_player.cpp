@@ -1,8 +1,8 @@
 #include "embed/flash_player.h"
 
+#include "embed/web_view_module.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
-#include "embed/web_view_module.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "embed/web_browser.h"
 
-#include "platform/trace.h"
 #include "embed/web_view_module.h"
+#include "platform/trace.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

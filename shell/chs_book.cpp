@@ -4,11 +4,11 @@
 #include "content/content_db.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
+#include "shell/main_frame.h"
+#include "shell/shell_rules.h"
 #include "ui/container.h"
 #include "ui/controls.h"
 #include "ui/list.h"
-#include "shell/main_frame.h"
-#include "shell/shell_rules.h"
 
 #include <QFileInfo>
 

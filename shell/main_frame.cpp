@@ -1,6 +1,8 @@
 #include "shell/main_frame.h"
 
 #include "content/book_selection.h"
+#include "embed/flash_player.h"
+#include "embed/web_browser.h"
 #include "media/sound_player.h"
 #include "media/windows/down_window.h"
 #include "platform/paths.h"
@@ -8,19 +10,18 @@
 #include "platform/trace.h"
 #include "settings/messages.h"
 #include "settings/settings.h"
-#include "ui/controls.h"
-#include "ui/dialog_builder.h"
-#include "embed/flash_player.h"
-#include "embed/web_browser.h"
-#include "ui/list.h"
-#include "ui/menu_wnd.h"
-#include "ui/message_dlg.h"
 #include "shell/chs_book.h"
 #include "shell/exit_wnd.h"
 #include "shell/pop_wnd.h"
 #include "shell/setting_wnd.h"
 #include "shell/shell_rules.h"
 #include "shell/study_page.h"
+#include "ui/controls.h"
+#include "ui/dialog_builder.h"
+#include "ui/hotkey.h"
+#include "ui/list.h"
+#include "ui/menu_wnd.h"
+#include "ui/message_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
-#include <QShortcut>
 #include <QSystemTrayIcon>
 
 #include <map>
@@ -81,6 +81,7 @@ CMainFrame::CMainFrame(AppContext& context)
 }
 
 CMainFrame::~CMainFrame() {
+    UnregisterHotKeys(this);
     if (tray_) {
         tray_->hide();
     }
@@ -182,24 +183,12 @@ void CMainFrame::SetupTray() {
 }
 
 void CMainFrame::SetupHotKeys() {
-    // Global key grabs are not available to a Qt program on every desktop; the two keys
-    // work while the program has the focus.
-    QWidget* host = GetHostWidget();
-    if (!host) {
-        return;
-    }
-    DebugTrace(QStringLiteral("hot keys Ctrl+W and Ctrl+= act while the program has the focus"));
-    const std::pair<int, int> keys[] = {{Qt::Key_W, Qt::ControlModifier},
-                                        {Qt::Key_Equal, Qt::ControlModifier}};
-    for (const auto& [key, modifiers] : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(key | modifiers), host);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        const int k = key;
-        const int m = modifiers;
-        QObject::connect(shortcut, &QShortcut::activated, host,
-                         [this, k, m] { PostMessage(msg::kHotKey, 1, k | m); });
-        shortcuts_.append(shortcut);
-    }
+    // Ctrl+W brings the window back from the tray (or hides it) and Ctrl+= adds the studied
+    // word to the hard-word book. Where the desktop allows it they are grabbed globally, so
+    // Ctrl+W works while another program (or nothing) has the focus; elsewhere the library
+    // falls back to application shortcuts and logs that.
+    RegisterHotKey(this, 1, Qt::Key_W, Qt::ControlModifier);
+    RegisterHotKey(this, 1, Qt::Key_Equal, Qt::ControlModifier);
 }
 
 void CMainFrame::InitWindow() {}
@@ -438,8 +427,9 @@ void CMainFrame::OnKillFocus(TNotifyUI& msg) {
     Q_UNUSED(msg);
 }
 
-LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    switch (uMsg) {
+std::intptr_t CMainFrame::HandleMessage(unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam, bool& handled) {
+    switch (message) {
         case msg::kKeyDown:
             handled = OnKeyDown(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
@@ -465,7 +455,7 @@ LRESULT CMainFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&
             handled = true;
             return 0;
         default:
-            return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+            return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/container.h"
 #include "embed/flash_player.h"
 #include "embed/web_browser.h"
 #include "shell/app_context.h"
+#include "ui/container.h"
 #include "ui/window.h"
 
 #include <QDateTime>
@@ -15,7 +15,6 @@
 
 class QSystemTrayIcon;
 class QMenu;
-class QShortcut;
 
 namespace vobi {
 
@@ -23,8 +22,8 @@ class CStudyPage;
 
 // Messages of the main window.
 namespace mainmsg {
-constexpr UINT kTray = 1025;  // tray icon activity
-constexpr int kShow = 132;    // tray / menu commands
+constexpr unsigned kTray = 1025;  // tray icon activity
+constexpr int kShow = 132;        // tray / menu commands
 constexpr int kExit = 133;
 constexpr int kUpdate = 134;
 constexpr int kSettings = 135;
@@ -60,7 +59,8 @@ public:
     CControlUI* CreateControl(const QString& className) override;
     void InitWindow() override;
     void Notify(TNotifyUI& msg) override;
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                bool& handled) override;
 
     // Creation steps after the base window exists: hot keys, tray, embedded controls,
     // registry value, push timer.
@@ -173,7 +173,6 @@ private:
     QPointer<FlashPlayerControl> gamePlayer_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
-    QList<QShortcut*> shortcuts_;
     AppContext& context_;
     std::unique_ptr<CStudyPage> study_;
     QObject mediaReceiver_;  // receives the players' reports while the frame lives

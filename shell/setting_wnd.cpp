@@ -2,8 +2,8 @@
 
 #include "platform/registry.h"
 #include "settings/settings.h"
-#include "ui/container.h"
 #include "shell/shell_rules.h"
+#include "ui/container.h"
 
 #include <QCoreApplication>
 

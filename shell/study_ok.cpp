@@ -29,15 +29,16 @@ void CStudyOk::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
-LRESULT CStudyOk::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+std::intptr_t CStudyOk::HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                      bool& handled) {
     // The window's own close and Esc leave the dialog without a choice.
-    if (uMsg == msg::kClose || (uMsg == msg::kKeyDown && wParam == Qt::Key_Escape)) {
+    if (message == msg::kClose || (message == msg::kKeyDown && wParam == Qt::Key_Escape)) {
         result = kStudyOkClosed;
         Close(result);
         handled = true;
         return 0;
     }
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+    return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
 }
 
 }  // namespace vobi

@@ -18,7 +18,8 @@ public:
     QString GetSkinFile() const override { return QStringLiteral("studyok.xml"); }
     void InitWindow() override;
     void Notify(TNotifyUI& msg) override;
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                bool& handled) override;
 };
 
 }  // namespace vobi

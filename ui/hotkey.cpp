@@ -38,8 +38,8 @@ std::vector<HotKey>& Keys() {
 }
 
 void Deliver(const HotKey& k) {
-    WindowImplBase::PostMessageTo(k.windowId, msg::kHotKey, static_cast<WPARAM>(k.id),
-                                  static_cast<LPARAM>(k.key | k.modifiers.toInt()));
+    WindowImplBase::PostMessageTo(k.windowId, msg::kHotKey, static_cast<std::uintptr_t>(k.id),
+                                  static_cast<std::intptr_t>(k.key | k.modifiers.toInt()));
 }
 
 #ifdef VOBI_HAVE_X11
@@ -185,8 +185,8 @@ bool RegisterHotKey(WindowImplBase* window, int id, int key, Qt::KeyboardModifie
     sc->setContext(Qt::ApplicationShortcut);
     const int windowId = k.windowId;
     QObject::connect(sc, &QShortcut::activated, sc, [windowId, id, key, modifiers]() {
-        WindowImplBase::PostMessageTo(windowId, msg::kHotKey, static_cast<WPARAM>(id),
-                                      static_cast<LPARAM>(key | modifiers.toInt()));
+        WindowImplBase::PostMessageTo(windowId, msg::kHotKey, static_cast<std::uintptr_t>(id),
+                                      static_cast<std::intptr_t>(key | modifiers.toInt()));
     });
     k.shortcut = sc;
     Keys().push_back(k);

@@ -104,8 +104,8 @@ bool CListUI::SelectItem(int index, bool notify) {
         EnsureVisible(index);
     }
     if (notify && manager_) {
-        manager_->SendNotify(this, QStringLiteral("itemselect"), static_cast<WPARAM>(index),
-                             static_cast<LPARAM>(old));
+        manager_->SendNotify(this, QStringLiteral("itemselect"), static_cast<std::uintptr_t>(index),
+                             static_cast<std::intptr_t>(old));
     }
     return true;
 }

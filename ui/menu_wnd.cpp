@@ -73,20 +73,21 @@ void CMenuWnd::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
-LRESULT CMenuWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (uMsg == msg::kKeyDown && wParam == static_cast<WPARAM>(Qt::Key_Escape)) {
+std::intptr_t CMenuWnd::HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                      bool& handled) {
+    if (message == msg::kKeyDown && wParam == static_cast<std::uintptr_t>(Qt::Key_Escape)) {
         Close(0);
         handled = true;
         return 0;
     }
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+    return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
 }
 
 CTrayIcon::~CTrayIcon() {
     Remove();
 }
 
-bool CTrayIcon::Add(WindowImplBase* window, int id, UINT callbackMessage, const QIcon& icon,
+bool CTrayIcon::Add(WindowImplBase* window, int id, unsigned callbackMessage, const QIcon& icon,
                     const QString& tip) {
     Remove();
     if (!QSystemTrayIcon::isSystemTrayAvailable() || !window) {
@@ -98,9 +99,10 @@ bool CTrayIcon::Add(WindowImplBase* window, int id, UINT callbackMessage, const 
     const int windowId = window->WindowId();
     QObject::connect(tray, &QSystemTrayIcon::activated, tray,
                      [windowId, id, callbackMessage](QSystemTrayIcon::ActivationReason reason) {
-                         const LPARAM button = reason == QSystemTrayIcon::Context ? 0x204 : 0x201;
+                         const std::intptr_t button =
+                             reason == QSystemTrayIcon::Context ? 0x204 : 0x201;
                          WindowImplBase::PostMessageTo(windowId, callbackMessage,
-                                                       static_cast<WPARAM>(id), button);
+                                                       static_cast<std::uintptr_t>(id), button);
                      });
     tray->show();
     icon_ = tray;

@@ -28,7 +28,8 @@ public:
     QString GetWindowClassName() const override { return QStringLiteral("MenuWnd"); }
     QString GetSkinFile() const override { return layout_; }
     void Notify(TNotifyUI& msg) override;
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                bool& handled) override;
     void OnFinalMessage() override { delete this; }
 
 private:
@@ -44,7 +45,7 @@ public:
     // Shows the icon; clicks arrive at `window` as message `callbackMessage` (1025) with
     // wParam `id` and lParam 0x201 (left button) or 0x204 (right button). False when the
     // desktop has no tray (nothing is shown then).
-    bool Add(WindowImplBase* window, int id, UINT callbackMessage, const QIcon& icon,
+    bool Add(WindowImplBase* window, int id, unsigned callbackMessage, const QIcon& icon,
              const QString& tip);
     void Remove();
     bool ShowBalloon(const QString& title, const QString& text, int milliseconds = 5000);

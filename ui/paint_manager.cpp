@@ -349,8 +349,8 @@ void CPaintManagerUI::QueueIdleActions() {
     });
 }
 
-void CPaintManagerUI::SendNotify(CControlUI* control, const QString& type, WPARAM wParam,
-                                 LPARAM lParam, bool async) {
+void CPaintManagerUI::SendNotify(CControlUI* control, const QString& type, std::uintptr_t wParam,
+                                 std::intptr_t lParam, bool async) {
     TNotifyUI msg;
     msg.sType = type;
     msg.pSender = control;
@@ -736,7 +736,7 @@ void CPaintManagerUI::OnWheel(const QPoint& pt, int delta, int modifiers) {
 
 bool CPaintManagerUI::OnKeyDown(int key, int modifiers, const QString& text) {
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        SendNotify(focus_, QStringLiteral("tab"), static_cast<WPARAM>(key));
+        SendNotify(focus_, QStringLiteral("tab"), static_cast<std::uintptr_t>(key));
         // Move the focus to the next control that takes it.
         std::vector<CControlUI*> order;
         if (root_) {

@@ -92,8 +92,8 @@ public:
     void AddNotifier(INotifyUI* notifier);
     void RemoveNotifier(INotifyUI* notifier);
     void SendNotify(TNotifyUI& msg, bool async = false);
-    void SendNotify(CControlUI* control, const QString& type, WPARAM wParam = 0, LPARAM lParam = 0,
-                    bool async = false);
+    void SendNotify(CControlUI* control, const QString& type, std::uintptr_t wParam = 0,
+                    std::intptr_t lParam = 0, bool async = false);
 
     // Calls into this manager's window on the stack: input events, messages and timers of
     // its widget and notifications of its controls (a notification handler may run a modal

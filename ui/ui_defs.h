@@ -18,21 +18,16 @@ namespace vobi {
 
 class CControlUI;
 
-using UINT = unsigned int;
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
-
 // Window message numbers. Custom messages of the program (1025, 1030, ...) are numbers of
 // kMsgUser and above; the library itself sends only the ones below.
 namespace msg {
-constexpr UINT kClose = 0x0010;    // the user or the system asks to close the window
-constexpr UINT kKeyDown = 0x0100;  // wParam: Qt::Key, lParam: Qt::KeyboardModifiers
-constexpr UINT kChar = 0x0102;     // wParam: first UTF-16 unit of the typed text
-constexpr UINT kCommand = 0x0111;  // wParam: command id (menus)
-constexpr UINT kTimer = 0x0113;    // wParam: timer id
-constexpr UINT kHotKey = 0x0312;   // wParam: hot-key id, lParam: Qt key | modifiers
-constexpr UINT kUser = 0x0400;     // 1024: first custom message number
+constexpr unsigned kClose = 0x0010;    // the user or the system asks to close the window
+constexpr unsigned kKeyDown = 0x0100;  // wParam: Qt::Key, lParam: Qt::KeyboardModifiers
+constexpr unsigned kChar = 0x0102;     // wParam: first UTF-16 unit of the typed text
+constexpr unsigned kCommand = 0x0111;  // wParam: command id (menus)
+constexpr unsigned kTimer = 0x0113;    // wParam: timer id
+constexpr unsigned kHotKey = 0x0312;   // wParam: hot-key id, lParam: Qt key | modifiers
+constexpr unsigned kUser = 0x0400;     // 1024: first custom message number
 }  // namespace msg
 
 // Text style flags (the values of the classic drawing flags, so "text style 0" means
@@ -57,8 +52,8 @@ constexpr unsigned kEndEllipsis = 0x8000;
 struct TNotifyUI {
     QString sType;
     CControlUI* pSender = nullptr;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
     QPoint ptMouse;
 };
 

@@ -23,11 +23,11 @@ constexpr QEvent::Type kMessageEventType = static_cast<QEvent::Type>(QEvent::Use
 
 class MessageEvent : public QEvent {
 public:
-    MessageEvent(UINT m, WPARAM w, LPARAM l)
+    MessageEvent(unsigned m, std::uintptr_t w, std::intptr_t l)
         : QEvent(kMessageEventType), msg(m), wParam(w), lParam(l) {}
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
+    unsigned msg;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
 };
 
 struct RegistryEntry {
@@ -69,8 +69,8 @@ public:
             const CPaintManagerUI::BusyScope busy(owner_->pm_);
             auto* ke = static_cast<QKeyEvent*>(e);
             bool handled = false;
-            owner_->HandleMessage(msg::kKeyDown, static_cast<WPARAM>(ke->key()),
-                                  static_cast<LPARAM>(ke->modifiers().toInt()), handled);
+            owner_->HandleMessage(msg::kKeyDown, static_cast<std::uintptr_t>(ke->key()),
+                                  static_cast<std::intptr_t>(ke->modifiers().toInt()), handled);
             if (handled) {
                 return true;
             }
@@ -217,8 +217,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override {
         bool handled = false;
-        owner_->HandleMessage(msg::kKeyDown, static_cast<WPARAM>(e->key()),
-                              static_cast<LPARAM>(e->modifiers().toInt()), handled);
+        owner_->HandleMessage(msg::kKeyDown, static_cast<std::uintptr_t>(e->key()),
+                              static_cast<std::intptr_t>(e->modifiers().toInt()), handled);
         if (handled) {
             return;
         }
@@ -282,8 +282,9 @@ void WindowImplBase::Notify(TNotifyUI& msg) {
     }
 }
 
-LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM /*lParam*/, bool& handled) {
-    if (uMsg == msg::kKeyDown && wParam == static_cast<WPARAM>(Qt::Key_Escape) &&
+std::intptr_t WindowImplBase::HandleMessage(unsigned message, std::uintptr_t wParam,
+                                            std::intptr_t /*lParam*/, bool& handled) {
+    if (message == msg::kKeyDown && wParam == static_cast<std::uintptr_t>(Qt::Key_Escape) &&
         style_ == WindowStyle::Dialog) {
         Close(0);
         handled = true;
@@ -524,25 +525,27 @@ QString WindowImplBase::GetCaption() const {
     return host_ ? host_->windowTitle() : QString();
 }
 
-void WindowImplBase::DispatchMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+void WindowImplBase::DispatchMessage(unsigned message, std::uintptr_t wParam,
+                                     std::intptr_t lParam) {
     const CPaintManagerUI::BusyScope busy(pm_);
     bool handled = false;
-    HandleMessage(uMsg, wParam, lParam, handled);
+    HandleMessage(message, wParam, lParam, handled);
 }
 
-bool WindowImplBase::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    return PostMessageTo(id_, uMsg, wParam, lParam);
+bool WindowImplBase::PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return PostMessageTo(id_, message, wParam, lParam);
 }
 
-LRESULT WindowImplBase::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+std::intptr_t WindowImplBase::SendMessage(unsigned message, std::uintptr_t wParam,
+                                          std::intptr_t lParam) {
     if (!host_) {
         return 0;
     }
-    LRESULT result = 0;
+    std::intptr_t result = 0;
     auto call = [&]() {
         const CPaintManagerUI::BusyScope busy(pm_);
         bool handled = false;
-        result = HandleMessage(uMsg, wParam, lParam, handled);
+        result = HandleMessage(message, wParam, lParam, handled);
     };
     if (QThread::currentThread() == host_->thread()) {
         call();
@@ -562,7 +565,7 @@ bool WindowImplBase::SetTimer(int id, int milliseconds) {
         QObject::connect(timer, &QTimer::timeout, host_, [this, id]() {
             const CPaintManagerUI::BusyScope busy(pm_);
             bool handled = false;
-            HandleMessage(msg::kTimer, static_cast<WPARAM>(id), 0, handled);
+            HandleMessage(msg::kTimer, static_cast<std::uintptr_t>(id), 0, handled);
         });
     }
     timer->start(milliseconds);
@@ -672,19 +675,20 @@ WindowImplBase* WindowImplBase::FindWindowByClass(const QString& className) {
     return best ? best->window : nullptr;
 }
 
-bool WindowImplBase::PostMessageTo(int windowId, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+bool WindowImplBase::PostMessageTo(int windowId, unsigned message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
     QMutexLocker lock(&RegistryMutex());
     for (const auto& e : Registry()) {
         if (e.window->id_ == windowId) {
-            QCoreApplication::postEvent(e.host, new MessageEvent(uMsg, wParam, lParam));
+            QCoreApplication::postEvent(e.host, new MessageEvent(message, wParam, lParam));
             return true;
         }
     }
     return false;
 }
 
-bool WindowImplBase::PostMessageToClass(const QString& className, UINT uMsg, WPARAM wParam,
-                                        LPARAM lParam) {
+bool WindowImplBase::PostMessageToClass(const QString& className, unsigned message,
+                                        std::uintptr_t wParam, std::intptr_t lParam) {
     QMutexLocker lock(&RegistryMutex());
     const RegistryEntry* best = nullptr;
     for (const auto& e : Registry()) {
@@ -695,7 +699,7 @@ bool WindowImplBase::PostMessageToClass(const QString& className, UINT uMsg, WPA
     if (!best) {
         return false;
     }
-    QCoreApplication::postEvent(best->host, new MessageEvent(uMsg, wParam, lParam));
+    QCoreApplication::postEvent(best->host, new MessageEvent(message, wParam, lParam));
     return true;
 }
 

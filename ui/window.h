@@ -50,7 +50,8 @@ public:
     // (wParam: timer id), msg::kKeyDown (wParam: Qt::Key, lParam: modifiers; seen before the
     // controls and before a native edit box - set handled to consume the key), msg::kClose
     // (the system asks to close; the default closes with result 0). Set `handled` when done.
-    virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled);
+    virtual std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam, bool& handled);
     // After the window has closed (queued). A window made with new may delete itself here.
     virtual void OnFinalMessage() {}
 
@@ -85,9 +86,10 @@ public:
     // ---- messages and timers
     // Posts a message to this window's UI thread queue. Safe from any thread while the
     // window exists; use PostMessageTo / PostMessageToClass when it may be gone.
-    bool PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+    bool PostMessage(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
     // Handles the message now (from the UI thread) or waits until the UI thread did.
-    LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+    std::intptr_t SendMessage(unsigned message, std::uintptr_t wParam = 0,
+                              std::intptr_t lParam = 0);
     bool SetTimer(int id, int milliseconds);
     bool KillTimer(int id);
     bool HasTimer(int id) const;
@@ -122,9 +124,10 @@ public:
     // The topmost visible window of a class, else the newest one of it; null when none.
     static WindowImplBase* FindWindowByClass(const QString& className);
     // Thread-safe posting to a window that may already be gone (false then).
-    static bool PostMessageTo(int windowId, UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
-    static bool PostMessageToClass(const QString& className, UINT uMsg, WPARAM wParam = 0,
-                                   LPARAM lParam = 0);
+    static bool PostMessageTo(int windowId, unsigned message, std::uintptr_t wParam = 0,
+                              std::intptr_t lParam = 0);
+    static bool PostMessageToClass(const QString& className, unsigned message,
+                                   std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
 protected:
     CPaintManagerUI pm_;
@@ -132,7 +135,7 @@ protected:
 private:
     friend class CWindowHost;
     void Unregister();
-    void DispatchMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void DispatchMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
     QWidget* host_ = nullptr;
     WindowImplBase* parent_ = nullptr;

@@ -75,8 +75,9 @@ void CLoginWnd::Notify(TNotifyUI& msg) {
     }
 }
 
-LRESULT CLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (uMsg == msg::kKeyDown &&
+std::intptr_t CLoginWnd::HandleMessage(unsigned message, std::uintptr_t wParam,
+                                       std::intptr_t lParam, bool& handled) {
+    if (message == msg::kKeyDown &&
         (static_cast<int>(wParam) == Qt::Key_Return || static_cast<int>(wParam) == Qt::Key_Enter)) {
         if (!busy_) {
             StartLogin();
@@ -84,7 +85,7 @@ LRESULT CLoginWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& 
         handled = true;
         return 0;
     }
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+    return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
 }
 
 void CLoginWnd::OnWindowInit() {

@@ -25,7 +25,8 @@ public:
     QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
     QString GetSkinFile() const override { return QStringLiteral("dlg_login.xml"); }
     void Notify(TNotifyUI& msg) override;
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                bool& handled) override;
 
     int result = kClosed;
     QString userName;

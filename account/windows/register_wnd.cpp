@@ -69,12 +69,13 @@ bool CodeCountdown::OnTimer(int id) {
     return true;
 }
 
-LRESULT CCodeWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
-    if (uMsg == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
+std::intptr_t CCodeWnd::HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                      bool& handled) {
+    if (message == msg::kTimer && countdown_.OnTimer(static_cast<int>(wParam))) {
         handled = true;
         return 0;
     }
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+    return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
 }
 
 // ---------------------------------------------------------------- CRegister

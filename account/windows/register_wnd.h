@@ -36,7 +36,8 @@ class CCodeWnd : public WindowImplBase {
 public:
     CCodeWnd(int timerId, const QString& codeButton) : countdown_(this, timerId, codeButton) {}
     QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                bool& handled) override;
 
     int result = 0;
     QString userName;

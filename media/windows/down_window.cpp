@@ -42,14 +42,15 @@ void CDownWindowBase::Notify(TNotifyUI& msg) {
     WindowImplBase::Notify(msg);
 }
 
-LRESULT CDownWindowBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) {
+std::intptr_t CDownWindowBase::HandleMessage(unsigned message, std::uintptr_t wParam,
+                                             std::intptr_t lParam, bool& handled) {
     // The system's close and Esc do what the close button does.
-    if (uMsg == msg::kClose || (uMsg == msg::kKeyDown && wParam == Qt::Key_Escape)) {
+    if (message == msg::kClose || (message == msg::kKeyDown && wParam == Qt::Key_Escape)) {
         StopAndClose();
         handled = true;
         return 0;
     }
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+    return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
 }
 
 void CDownWindowBase::RunBatch(QList<DownloadEntry> entries) {

@@ -27,7 +27,8 @@ class CDownWindowBase : public WindowImplBase {
 public:
     QString GetWindowClassName() const override { return QStringLiteral("DownMainFrame"); }
     void Notify(TNotifyUI& msg) override;
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                bool& handled) override;
 
     // Set when the window closed after finishing, or by "btnClose"/"btnExit".
     bool completed = false;

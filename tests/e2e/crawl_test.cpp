@@ -409,14 +409,10 @@ TEST_F(Crawl, EveryWindowLoggedIn) {
     ASSERT_TRUE(vobi.Started());
     ASSERT_TRUE(vobi.WaitWindow("VobiWnd"));
     // Registers an account through the program, then logs in with it.
+    const int login = vobi.Window("VobiWnd").value("id").toInt();
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnRegister"));
-    const int reg = vobi.Request(R"({"cmd":"windows"})")
-                        .value("windows")
-                        .toArray()
-                        .last()
-                        .toObject()
-                        .value("id")
-                        .toInt();
+    const int reg = vobi.WaitNewestWindow({login});
+    ASSERT_NE(reg, 0);
     for (const auto& [control, text] :
          {std::pair{"UserName", "crawler"}, std::pair{"PassWord", "secret1"},
           std::pair{"PassWordOk", "secret1"}}) {
@@ -430,13 +426,9 @@ TEST_F(Crawl, EveryWindowLoggedIn) {
         vobi.Request(QJsonObject{{"cmd", "click"}, {"window", reg}, {"control", "BtnRegister"}})
             .value("ok")
             .toBool());
-    const int message = vobi.Request(R"({"cmd":"windows"})")
-                            .value("windows")
-                            .toArray()
-                            .last()
-                            .toObject()
-                            .value("id")
-                            .toInt();
+    // The registration answer comes from a worker: its message window opens when it is there.
+    const int message = vobi.WaitNewestWindow({login, reg});
+    ASSERT_NE(message, 0);
     vobi.Request(QJsonObject{{"cmd", "click"}, {"window", message}, {"control", "btnsure"}});
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnLogin"));
     ASSERT_TRUE(vobi.WaitWindow("VobiMainFrame", 20000));

@@ -1,7 +1,7 @@
-#include "platform/paths.h"
-#include "tests/support/temp_folder.h"
 #include "embed/flash_player.h"
 #include "embed/web_browser.h"
+#include "platform/paths.h"
+#include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

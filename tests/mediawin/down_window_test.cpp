@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "tests/content/content_fixture.h"
 #include "tests/media/loopback_server.h"
+#include "tests/media/media_bodies.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls.h"
@@ -28,6 +29,22 @@ const QString kVolume = QStringLiteral("四年级上册");
 // (404 for paths containing "missing"), after an optional delay, counting the requests.
 class DownWindowTest : public ::testing::Test {
 protected:
+    // 2000 bytes of the kind the file name asks for (the downloader keeps nothing else).
+    static std::string BodyFor(const std::string& path) {
+        std::string body;
+        if (path.ends_with(".mp3")) {
+            body = test::Id3Sound("");
+        } else if (path.ends_with(".png")) {
+            body = test::PngPicture();
+        } else if (path.ends_with(".jpg")) {
+            body = test::JpegPicture();
+        } else if (path.ends_with(".cab")) {
+            body = test::Cabinet();
+        }
+        body.resize(2000, 'x');
+        return body;
+    }
+
     void SetUp() override {
         test::UseBuiltSkin();
         server_.server().Get(R"(/(Vobi|lesson)/.*)", [this](const httplib::Request& request,
@@ -41,7 +58,7 @@ protected:
                 response.status = 404;
                 return;
             }
-            response.set_content(std::string(2000, 'x'), "application/octet-stream");
+            response.set_content(BodyFor(request.path), "application/octet-stream");
         });
         server_.Start();
         SetResourceServer(QStringLiteral("http://") + server_.host());
@@ -128,7 +145,7 @@ TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
     QDir().mkpath(QFileInfo(existing).absolutePath());
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("mine");
+    file.write(QByteArray::fromStdString(test::Id3Sound("mine")));
     file.close();
 
     CDownMusicPack pack;
@@ -153,7 +170,7 @@ TEST_F(DownWindowTest, VoicePackFetchesEachWordsFilesAndRecordsTheVolume) {
     EXPECT_EQ(AllRequests(), 8);  // 3 words x 3 files, less the one that existed
     QFile kept(existing);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "mine");
+    EXPECT_EQ(kept.readAll(), QByteArray::fromStdString(test::Id3Sound("mine")));
 
     EXPECT_EQ(GetProfileString(UserDownFilePath("kid"), "Down", "30-" + kVolume, ""), "1");
     EXPECT_EQ(messages_, QStringList{"语音包下载好了"});

@@ -5,14 +5,14 @@
 #include "platform/profile.h"
 #include "settings/messages.h"
 #include "settings/settings.h"
-#include "tests/content/content_fixture.h"
-#include "tests/support/temp_folder.h"
-#include "tests/ui/ui_test_support.h"
-#include "ui/list.h"
 #include "shell/chs_book.h"
 #include "shell/main_frame.h"
 #include "shell/setting_wnd.h"
 #include "shell/shell_rules.h"
+#include "tests/content/content_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/list.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +138,7 @@ protected:
     }
     void Key(int key) {
         bool handled = false;
-        frame_.HandleMessage(msg::kKeyDown, static_cast<WPARAM>(key), 0, handled);
+        frame_.HandleMessage(msg::kKeyDown, static_cast<std::uintptr_t>(key), 0, handled);
     }
     CMainFrame frame_{context_};
 };
@@ -193,7 +193,7 @@ TEST_F(MainFrameTest, EscapeAsksWithTheExitWindow) {
 }
 
 TEST_F(MainFrameTest, CtrlWTogglesOnlyWhenSwitchedOn) {
-    const LPARAM ctrlW = (Qt::ControlModifier | Qt::Key_W).toCombined();
+    const std::intptr_t ctrlW = (Qt::ControlModifier | Qt::Key_W).toCombined();
     bool handled = false;
     context_.settings.shortCut = 0;
     frame_.HandleMessage(msg::kHotKey, 1, ctrlW, handled);

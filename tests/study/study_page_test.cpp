@@ -5,13 +5,13 @@
 #include "media/sound_device.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
+#include "shell/main_frame.h"
+#include "shell/setting_wnd.h"
+#include "shell/study_ok.h"
 #include "tests/learning/learning_fixture.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls.h"
 #include "ui/list.h"
-#include "shell/main_frame.h"
-#include "shell/setting_wnd.h"
-#include "shell/study_ok.h"
 #include "wordtools/hard_word_store.h"
 
 #include <QDir>
@@ -68,13 +68,13 @@ protected:
     bool Visible(const char* name) const { return frame_.IsControlVisible(name); }
     bool Key(int key) {
         bool handled = false;
-        frame_.HandleMessage(msg::kKeyDown, static_cast<WPARAM>(key), 0, handled);
+        frame_.HandleMessage(msg::kKeyDown, static_cast<std::uintptr_t>(key), 0, handled);
         return handled;
     }
     void Tick(int id, int times) {
         for (int i = 0; i < times; ++i) {
             bool handled = false;
-            frame_.HandleMessage(msg::kTimer, static_cast<WPARAM>(id), 0, handled);
+            frame_.HandleMessage(msg::kTimer, static_cast<std::uintptr_t>(id), 0, handled);
         }
     }
     void Click(const char* name) { test::ClickControl(frame_, name); }

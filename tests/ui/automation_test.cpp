@@ -57,11 +57,12 @@ public:
         }
         WindowImplBase::Notify(msg);
     }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override {
-        if (uMsg == msg::kKeyDown) {
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                bool& handled) override {
+        if (message == msg::kKeyDown) {
             keys << QStringLiteral("%1/%2").arg(wParam).arg(lParam);
         }
-        return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+        return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
     }
     int ShowMessageTextStub();
     QStringList notes;

@@ -54,7 +54,8 @@ public:
         }
         WindowImplBase::Notify(msg);
     }
-    LRESULT HandleMessage(UINT m, WPARAM w, LPARAM l, bool& handled) override {
+    std::intptr_t HandleMessage(unsigned m, std::uintptr_t w, std::intptr_t l,
+                                bool& handled) override {
         if (m == msg::kHotKey) {
             hotKeys << static_cast<int>(w);
         }

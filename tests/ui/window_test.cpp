@@ -56,32 +56,33 @@ public:
         }
         WindowImplBase::Notify(msg);
     }
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override {
-        if (uMsg == msg::kTimer) {
+    std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                bool& handled) override {
+        if (message == msg::kTimer) {
             timerTicks[static_cast<int>(wParam)]++;
             handled = true;
-        } else if (uMsg >= msg::kUser) {
-            messages.push_back({uMsg, wParam});
+        } else if (message >= msg::kUser) {
+            messages.push_back({message, wParam});
             onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
             handled = true;
-        } else if (uMsg == msg::kKeyDown) {
+        } else if (message == msg::kKeyDown) {
             keys << static_cast<int>(wParam);
             focusClassAtKey = FocusedWindowClassName();
         }
         if (onMessage) {
-            onMessage(uMsg, wParam);
+            onMessage(message, wParam);
         }
-        return WindowImplBase::HandleMessage(uMsg, wParam, lParam, handled);
+        return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
     }
     QString className = QStringLiteral("TestWnd");
     QStringList notes;
     std::map<int, int> timerTicks;
-    std::vector<std::pair<UINT, WPARAM>> messages;
+    std::vector<std::pair<unsigned, std::uintptr_t>> messages;
     bool onUiThread = true;
     QList<int> keys;
     QString focusClassAtKey;
     std::function<void(TNotifyUI&)> onNotify;
-    std::function<void(UINT, WPARAM)> onMessage;
+    std::function<void(unsigned, std::uintptr_t)> onMessage;
 };
 
 class WindowTest : public ::testing::Test {
@@ -201,7 +202,7 @@ TEST_F(WindowTest, AWindowClosedInsideItsOwnHandlerIsDeletedAfterTheHandlerRetur
                 closeAndRunModal();
             }
         };
-        w->onMessage = [&](UINT m, WPARAM wParam) {
+        w->onMessage = [&](unsigned m, std::uintptr_t wParam) {
             if ((from == From::Message && m == msg::kUser + 5) ||
                 (from == From::Key && m == msg::kKeyDown && wParam == Qt::Key_F2)) {
                 closeAndRunModal();
@@ -309,9 +310,10 @@ TEST_F(WindowTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheUiThread) {
     EXPECT_EQ(posted, 51);
     ASSERT_TRUE(test::PumpUntil([&] { return w.messages.size() == 51; }));
     for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(w.messages[static_cast<size_t>(i)], (std::pair<UINT, WPARAM>(1030, i)));
+        EXPECT_EQ(w.messages[static_cast<size_t>(i)],
+                  (std::pair<unsigned, std::uintptr_t>(1030, i)));
     }
-    EXPECT_EQ(w.messages.back(), (std::pair<UINT, WPARAM>(1035, 99)));
+    EXPECT_EQ(w.messages.back(), (std::pair<unsigned, std::uintptr_t>(1035, 99)));
     EXPECT_TRUE(w.onUiThread);
     // SendMessage from a worker waits for the UI thread.
     std::thread sender([&]() { w.SendMessage(1029, 1); });

@@ -75,14 +75,9 @@ QStringList ChoicePool(const QStringList& unitWords, int currentNumber,
     return pool;
 }
 
-std::mt19937& StudyRandom() {
-    static std::mt19937 random(
+std::mt19937 ClockSeededRandom() {
+    return std::mt19937(
         static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
-    return random;
-}
-
-void SeedStudyRandom(unsigned seed) {
-    StudyRandom().seed(seed);
 }
 
 ChoiceSet BuildChoice(const QString& currentWord, const QStringList& pool, int kind,

@@ -1,6 +1,5 @@
 #include "media/sound_player.h"
 
-#include "content/book_selection.h"
 #include "media/downloader.h"
 #include "media/main_window_messages.h"
 #include "media/media_paths.h"
@@ -77,9 +76,7 @@ std::pair<int, QString> SoundPlayer::CurrentBook() const {
     if (currentBook_) {
         return currentBook_();
     }
-    BookSelection& selection = Selection();
-    const int bookId = selection.ReadChosenBookId();
-    return {bookId, selection.ReadVolumeName()};
+    return {0, QString()};
 }
 
 bool SoundPlayer::PlayCommand(const QString& openCommand) {

@@ -25,7 +25,7 @@ private:
     std::atomic<bool> cancel_{false};
 };
 
-// The current book for listening paths: book id and volume name.
+// The current book for listening paths: book id and volume name (none: book 0, no volume).
 using CurrentBookSource = std::function<std::pair<int, QString>()>;
 
 // Word sounds (British, American), listening items and the answer marks. A missing file (or

@@ -113,9 +113,7 @@ void InitAppFolders(const FolderOptions& options) {
     }
     QDir().mkpath(f.appData);
     QDir().mkpath(f.config);
-    RegistryStore::Instance().SetFile(f.config + QStringLiteral("/registry.ini"));
-
-    const auto appPath = RegistryStore::Instance().ReadString(
+    const auto appPath = RegistryStore(f.config + QStringLiteral("/registry.ini")).ReadString(
         RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi"), QStringLiteral("AppPath"));
     f.useAppData = (appPath && appPath->left(260).contains(QStringLiteral("%AppData%"))) ||
                    !IsWritableFolder(f.application);

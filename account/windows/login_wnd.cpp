@@ -34,7 +34,8 @@ const QString kBadName = QStringLiteral("用户名里有不能使用的字符，
 
 }  // namespace
 
-CLoginWnd::CLoginWnd(AppSettings& settings) : settings_(settings) {}
+CLoginWnd::CLoginWnd(AppSettings& settings, RegistryStore& registry, CredentialStore& credentials)
+    : settings_(settings), registry_(registry), credentials_(credentials) {}
 
 CLoginWnd::~CLoginWnd() = default;
 
@@ -145,7 +146,7 @@ void CLoginWnd::OnWindowInit() {
     if (name.isEmpty()) {
         fill(std::nullopt);
     } else {
-        CredentialStore::Instance().Read(name, fill);
+        credentials_.Read(name, fill);
     }
 }
 
@@ -227,9 +228,9 @@ void CLoginWnd::FinishLogin() {
 }
 
 void CLoginWnd::RememberAccount() {
-    CredentialStore::Instance().Write(userName, password);
+    credentials_.Write(userName, password);
     if (!mobile.isEmpty()) {
-        RegistryStore::Instance().WriteString(
+        registry_.WriteString(
             RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi\\mobile"), userName, mobile);
     }
 }

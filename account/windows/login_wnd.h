@@ -9,6 +9,9 @@
 
 namespace vobi {
 
+class CredentialStore;
+class RegistryStore;
+
 // The login window: name and password (checked against the local record first, then the
 // account service, on a worker thread), registration, password recovery, visitor mode,
 // and the remembered user, password and auto-login choice.
@@ -21,7 +24,9 @@ public:
     // The login worker finished (posted to this window).
     static constexpr UINT kLoginDone = msg::kUser + 200;
 
-    explicit CLoginWnd(AppSettings& settings);
+    // `registry` keeps the users' mobile numbers, `credentials` remembered passwords; both
+    // must outlive the window.
+    CLoginWnd(AppSettings& settings, RegistryStore& registry, CredentialStore& credentials);
     ~CLoginWnd() override;
 
     QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
@@ -40,6 +45,8 @@ public:
 
 private:
     AppSettings& settings_;
+    RegistryStore& registry_;
+    CredentialStore& credentials_;
     struct Outcome;
 
     void OnWindowInit();

@@ -294,9 +294,8 @@ void CMobileBd::Notify(TNotifyUI& msg) {
         SetControlVisible(QStringLiteral("CodeError"), false);
         CAccountClient client(serviceUrl, serviceUrl);
         if (client.ModifyUserMobile(userName, phone) == 1) {
-            RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser,
-                                                  QStringLiteral("SOFTWARE\\Vobi\\mobile"),
-                                                  userName, phone);
+            registry_.WriteString(RegistryRoot::CurrentUser,
+                                  QStringLiteral("SOFTWARE\\Vobi\\mobile"), userName, phone);
             ShowLoginMessage(this, 3);
             result = 1;
             Close(result);

@@ -35,13 +35,13 @@ TEST(Paths, DataFolderFollowsTheAppPathValue) {
     EXPECT_FALSE(UseAppDataFolder());
     EXPECT_EQ(DataPath("config.ini"), folders.appDir() + "/config.ini");
 
-    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
+    RegistryStore().WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
                                           "%AppData%\\LantorVobi");
     InitAppFolders({folders.appDir(), folders.dataDir()});
     EXPECT_TRUE(UseAppDataFolder());
     EXPECT_EQ(DataPath("config.ini"), folders.dataDir() + "/config.ini");
 
-    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser, "Software\\Vobi", "AppPath",
+    RegistryStore().WriteString(RegistryRoot::CurrentUser, "Software\\Vobi", "AppPath",
                                           "C:\\Program Files\\Vobi");
     InitAppFolders({folders.appDir(), folders.dataDir()});
     EXPECT_FALSE(UseAppDataFolder());

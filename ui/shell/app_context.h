@@ -1,8 +1,17 @@
 #pragma once
 
+#include "content/book_selection.h"
 #include "content/dictionary.h"
+#include "learning/study_card.h"
+#include "platform/registry.h"
 #include "settings/settings.h"
+#include "ui/shell/pop_wnd.h"
 #include "wordtools/hard_word_store.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <random>
 
 namespace vobi {
 
@@ -11,8 +20,16 @@ namespace vobi {
 // make their own.
 struct AppContext {
     AppSettings settings;
-    DictionaryStore dictionary;           // word.db and liju.db of the book folder
-    HardWordStore hardWords{dictionary};  // the user's hard-word book, opened after the login
+    // The current time where study dates are taken; tests may put a fixed one.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // Draws the study card's options; seeded from the clock.
+    std::mt19937 random = ClockSeededRandom();
+    RegistryStore registry;   // registry.ini of the configuration folder
+    BookSelection selection;  // the chosen book and unit, loaded after the login
+    DictionaryStore dictionary;  // word.db and liju.db of the book folder
+    // The user's hard-word book, opened after the login.
+    HardWordStore hardWords{dictionary, selection, [this] { return clock(); }};
+    CPushManager pushes{registry};  // the desktop notices
 };
 
 }  // namespace vobi

@@ -111,7 +111,7 @@ bool CMainFrame::CreateMainWindow() {
     SetupHotKeys();
     SetupTray();
     SetupEmbeddedControls();
-    RegistryStore::Instance().WriteDword(
+    context_.registry.WriteDword(
         RegistryRoot::CurrentUser,
         QStringLiteral("SOFTWARE\\Microsoft\\Internet "
                        "Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION"),
@@ -222,7 +222,7 @@ void CMainFrame::OnWindowInit() {
 }
 
 void CMainFrame::UpdateContentTabs() {
-    BookSelection& book = Selection();
+    BookSelection& book = context_.selection;
     const int id = book.ReadChosenBookId();
     const QString volume = book.ReadVolumeName();
     const bool read = context_.settings.loggedIn &&
@@ -562,7 +562,7 @@ void CMainFrame::RequestClose() {
             ShowWindow(false);
             return;
         case CloseAction::Exit:
-            if (s.loggedIn && Selection().ReadCanUpload() && s.userUpdate) {
+            if (s.loggedIn && context_.selection.ReadCanUpload() && s.userUpdate) {
                 UploadProgressBeforeExit();
             }
             ExitProgram();
@@ -650,7 +650,7 @@ void CMainFrame::OnChooseBook(const QString&) {
         SetControlVisible(QStringLiteral("ClickChsBook"), false);
         WriteSettingInt(s, QStringLiteral("window"), QStringLiteral("ChsBook"), 1);
     }
-    CChsBook chooser(s);
+    CChsBook chooser(s, context_.selection);
     chooser.openVoicePack = [&chooser, &s](const QString& bookId, const QString& volume,
                                            bool listening) {
         return RunVoicePackWindow(&chooser, bookId, volume, listening, s.userName);
@@ -679,7 +679,7 @@ void CMainFrame::LoginFromHome(const QString&) {
     AppSettings& s = context_.settings;
     s.loggedIn = true;
     s.userName = name;
-    LoadBookSelection(true, name);
+    context_.selection.LoadBookSelection(true, name);
     UpdateContentTabs();
     SetControlVisible(QStringLiteral("tabUser"), true);
 }
@@ -696,7 +696,7 @@ void CMainFrame::OnExamTab(const QString&) {
 }
 
 void CMainFrame::OpenSettings(const QString&) {
-    CSettingWnd settings(context_.settings);
+    CSettingWnd settings(context_.settings, context_.registry);
     settings.Create(this, QStringLiteral("设置"), WindowStyle::Dialog);
     settings.CenterWindow();
     settings.ShowModal();
@@ -772,7 +772,7 @@ void CMainFrame::StudyHardWordHotKey() {
 }
 void CMainFrame::UploadProgressBeforeExit() {}  // progress upload
 void CMainFrame::ShowWhatsNew() {
-    CPushManager::Instance().ShowWhatsNew();
+    context_.pushes.ShowWhatsNew();
 }
 
 }  // namespace vobi

@@ -10,6 +10,9 @@ namespace vobi {
 // a button sets it; the buttons reset the finished unit's counters before closing.
 class CStudyOk : public WindowImplBase {
 public:
+    // `selection` takes the dialog's choice of the next unit.
+    explicit CStudyOk(BookSelection& selection) : selection_(selection) {}
+
     int result = kStudyOkClosed;
     StudyOkInput input;
     FinishedUnit unit;
@@ -19,6 +22,9 @@ public:
     void InitWindow() override;
     void Notify(TNotifyUI& msg) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+private:
+    BookSelection& selection_;
 };
 
 }  // namespace vobi

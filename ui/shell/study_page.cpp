@@ -47,11 +47,11 @@ CStudyPage::CStudyPage(WindowImplBase& window, AppContext& context)
       card_(
           session_,
           [this] {
-              unit_.Sync(Selection());
+              unit_.Sync(context_.selection);
               return unit_.ChoicePool(session_.current);
           },
-          [this](const QString& word) { return unit_.OptionMeaning(word); }) {
-    showNotice = [](const QString& text) { CPushManager::Instance().ShowPushMessage(text); };
+          [this](const QString& word) { return unit_.OptionMeaning(word); }, context.random) {
+    showNotice = [this](const QString& text) { context_.pushes.ShowPushMessage(text); };
     SetAutomationStateField(QStringLiteral("study"), [this] { return AutomationState(); });
 }
 
@@ -88,7 +88,7 @@ QString CStudyPage::WordPicturePath(const QString& word) {
 
 int CStudyPage::BookId() const {
     // OpenUnit read it from the count file; later changes go through the same selection.
-    return Selection().bookId;
+    return context_.selection.bookId;
 }
 
 CListUI* CStudyPage::WordList() const {
@@ -165,9 +165,9 @@ void CStudyPage::Enter() {
 
 void CStudyPage::OpenUnit() {
     opened_ = true;
-    const UnitWords unit = LoadUnitWords(Selection());
-    session_.StartUnit(unit.words, Selection().ReadUnitNumber(), UnitCountOfVolume(Selection()));
-    unit_.Sync(Selection());
+    const UnitWords unit = LoadUnitWords(context_.selection);
+    session_.StartUnit(unit.words, context_.selection.ReadUnitNumber(), UnitCountOfVolume(context_.selection));
+    unit_.Sync(context_.selection);
     unit_.SetUnitWords(unit.words);
     ClearSpelling();
     if (session_.empty()) {
@@ -222,7 +222,7 @@ void CStudyPage::FinishUnit() {
     FinishUnitContext ctx;
     ctx.loggedIn = s.loggedIn;
     ctx.userName = s.userName;
-    ctx.unit = CurrentUnit(Selection());
+    ctx.unit = CurrentUnit(context_.selection);
     ctx.pushFormat = LoadMessageText(QStringLiteral("Misson"), QStringLiteral("StudyPush"));
     ctx.requestReward = requestReward;
     ctx.showNotice = showNotice;
@@ -234,7 +234,7 @@ void CStudyPage::FinishUnit() {
     if (runStudyOk) {
         result = runStudyOk(input, ctx.unit);
     } else {
-        CStudyOk dialog;
+        CStudyOk dialog(context_.selection);
         dialog.input = input;
         dialog.unit = ctx.unit;
         if (dialog.Create(&window_, Text("学完啦"), WindowStyle::Dialog)) {
@@ -275,7 +275,7 @@ void CStudyPage::PreviousWord(bool byNavigation) {
 }
 
 void CStudyPage::MoveUnit(int delta) {
-    if (MoveToUnit(Selection(), delta)) {
+    if (MoveToUnit(context_.selection, delta)) {
         OpenUnit();
     }
 }
@@ -306,14 +306,14 @@ void CStudyPage::RunStep(const SessionStep& step) {
 
 void CStudyPage::ShowCurrentWord(const SessionStep& step) {
     if (step.raiseStudiedCount >= 0) {
-        RaiseStudiedCount(Selection(), step.raiseStudiedCount);
+        RaiseStudiedCount(context_.selection, step.raiseStudiedCount);
     }
     ClearSpelling();
     const QString word = session_.CurrentWord();
     if (session_.hardWordMode) {
         record_ = LoadDictionaryRecord(context_.dictionary, word);
     } else {
-        unit_.Sync(Selection());
+        unit_.Sync(context_.selection);
         record_ = unit_.WordRecord(word);
     }
     if (playWord) {
@@ -687,11 +687,11 @@ void CStudyPage::ApplyButtons() {
     // The hint points at "chsbook" only while there is nothing to study: no book chosen, or
     // a unit without words. Over a card it would hide the word.
     Show(QStringLiteral("ClickChsBook"),
-         b.chooseBookHint || (!session_.hardWordMode && Selection().ReadChosenBookId() == 0));
+         b.chooseBookHint || (!session_.hardWordMode && context_.selection.ReadChosenBookId() == 0));
 }
 
 void CStudyPage::ShowTitle() {
-    BookSelection& selection = Selection();
+    BookSelection& selection = context_.selection;
     const QString title = UnitTitle(selection, session_.hardWordMode);
     // The unit goes first in "UnitName", as wide as its text, so that the child always sees
     // which unit it is; "BookName" after it holds the volume and the book and is cut short

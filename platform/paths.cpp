@@ -113,8 +113,10 @@ void InitAppFolders(const FolderOptions& options) {
     }
     QDir().mkpath(f.appData);
     QDir().mkpath(f.config);
-    const auto appPath = RegistryStore(f.config + QStringLiteral("/registry.ini")).ReadString(
-        RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi"), QStringLiteral("AppPath"));
+    const auto appPath =
+        RegistryStore(f.config + QStringLiteral("/registry.ini"))
+            .ReadString(RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi"),
+                        QStringLiteral("AppPath"));
     f.useAppData = (appPath && appPath->left(260).contains(QStringLiteral("%AppData%"))) ||
                    !IsWritableFolder(f.application);
     f.data = f.useAppData ? f.appData : f.application;

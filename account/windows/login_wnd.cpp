@@ -230,8 +230,8 @@ void CLoginWnd::FinishLogin() {
 void CLoginWnd::RememberAccount() {
     credentials_.Write(userName, password);
     if (!mobile.isEmpty()) {
-        registry_.WriteString(
-            RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi\\mobile"), userName, mobile);
+        registry_.WriteString(RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi\\mobile"),
+                              userName, mobile);
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
 
 TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
     ASSERT_TRUE(Register("amy", "secret1"));
-    CLoginWnd w(settings_, registry_, credentials_);;
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -263,7 +263,7 @@ TEST_F(AccountWindows, OfflineLoginUsesTheLocalRecordOnly) {
     WriteLocalLogin("amy", HashLocalPassword("secret1"));
     for (const auto& [password, expected] : {std::pair{"secret1", 1}, {"other12", 0}}) {
         SCOPED_TRACE(password);
-        CLoginWnd w(settings_, registry_, credentials_);;
+        CLoginWnd w(settings_, registry_, credentials_);
         w.serviceUrl = "http://127.0.0.1:1";  // nothing listens there
         ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
         w.ShowWindow();
@@ -285,7 +285,7 @@ TEST_F(AccountWindows, AutoLoginWithoutARememberedPasswordSwitchesItselfOff) {
     WriteProfileString(settings_.configPath, "window", "AutoLogin", "1");
     WriteProfileString(settings_.configPath, "Login", "Name", "amy");
     LoadAppSettings(settings_);
-    CLoginWnd w(settings_, registry_, credentials_);;
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -302,7 +302,7 @@ TEST_F(AccountWindows, AutoLoginWithARememberedPasswordLogsIn) {
     WriteProfileString(settings_.configPath, "window", "AutoLogin", "1");
     WriteProfileString(settings_.configPath, "Login", "Name", "amy");
     LoadAppSettings(settings_);
-    CLoginWnd w(settings_, registry_, credentials_);;
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -317,7 +317,7 @@ TEST_F(AccountWindows, KeepPasswordFillsTheRememberedPassword) {
         SCOPED_TRACE(keep);
         WriteProfileString(settings_.configPath, "window", "KeepPassword", keep ? "1" : "0");
         LoadAppSettings(settings_);
-        CLoginWnd w(settings_, registry_, credentials_);;
+        CLoginWnd w(settings_, registry_, credentials_);
         ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
         w.ShowWindow();
         test::Pump(50);
@@ -329,7 +329,7 @@ TEST_F(AccountWindows, KeepPasswordFillsTheRememberedPassword) {
 }
 
 TEST_F(AccountWindows, NamesThatCannotBeFoldersAreRefusedBeforeAnyRequest) {
-    CLoginWnd w(settings_, registry_, credentials_);;
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();

@@ -7,9 +7,7 @@ namespace {
 
 class CardFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        session_.StartUnit(words_, 1, 1);
-    }
+    void SetUp() override { session_.StartUnit(words_, 1, 1); }
     QString RightOption() const { return OptionName(card_.choice().right); }
     QString WrongOption() const {
         for (int slot = 0; slot < 4; ++slot) {

@@ -36,13 +36,13 @@ TEST(Paths, DataFolderFollowsTheAppPathValue) {
     EXPECT_EQ(DataPath("config.ini"), folders.appDir() + "/config.ini");
 
     RegistryStore().WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
-                                          "%AppData%\\LantorVobi");
+                                "%AppData%\\LantorVobi");
     InitAppFolders({folders.appDir(), folders.dataDir()});
     EXPECT_TRUE(UseAppDataFolder());
     EXPECT_EQ(DataPath("config.ini"), folders.dataDir() + "/config.ini");
 
     RegistryStore().WriteString(RegistryRoot::CurrentUser, "Software\\Vobi", "AppPath",
-                                          "C:\\Program Files\\Vobi");
+                                "C:\\Program Files\\Vobi");
     InitAppFolders({folders.appDir(), folders.dataDir()});
     EXPECT_FALSE(UseAppDataFolder());
 }

@@ -28,8 +28,7 @@ protected:
         test::PumpUntil([] { return CPopWnd::OpenCount() == 0; });
     }
     uint32_t Count() const {
-        return registry_.ReadDword(RegistryRoot::CurrentUser, kKey, QString())
-            .value_or(0);
+        return registry_.ReadDword(RegistryRoot::CurrentUser, kKey, QString()).value_or(0);
     }
     static CPopWnd* Newest() {
         CPopWnd* found = nullptr;

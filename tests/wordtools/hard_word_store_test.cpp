@@ -197,9 +197,8 @@ TEST_F(HardWordStoreTest, EmptyUserFileWithoutSharedFileGetsTheTable) {
 
 TEST_F(HardWordStoreTest, AddedWordsTakeTheClocksDate) {
     // Just before midnight of a leap day: the date is the clock's, not the machine's.
-    store_ = HardWordStore(dictionary_, selection_, [] {
-        return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
-    });
+    store_ = HardWordStore(dictionary_, selection_,
+                           [] { return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)); });
     store_.Open(settings_);
     EXPECT_TRUE(store_.SetHardWord(false, QStringLiteral("apple"), 12));
     EXPECT_EQ(rows(), QStringList{QStringLiteral("apple|2024-02-29|#12|#0")});

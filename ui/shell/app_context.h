@@ -24,8 +24,8 @@ struct AppContext {
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     // Draws the study card's options; seeded from the clock.
     std::mt19937 random = ClockSeededRandom();
-    RegistryStore registry;   // registry.ini of the configuration folder
-    BookSelection selection;  // the chosen book and unit, loaded after the login
+    RegistryStore registry;      // registry.ini of the configuration folder
+    BookSelection selection;     // the chosen book and unit, loaded after the login
     DictionaryStore dictionary;  // word.db and liju.db of the book folder
     // The user's hard-word book, opened after the login.
     HardWordStore hardWords{dictionary, selection, [this] { return clock(); }};

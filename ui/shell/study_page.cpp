@@ -166,7 +166,8 @@ void CStudyPage::Enter() {
 void CStudyPage::OpenUnit() {
     opened_ = true;
     const UnitWords unit = LoadUnitWords(context_.selection);
-    session_.StartUnit(unit.words, context_.selection.ReadUnitNumber(), UnitCountOfVolume(context_.selection));
+    session_.StartUnit(unit.words, context_.selection.ReadUnitNumber(),
+                       UnitCountOfVolume(context_.selection));
     unit_.Sync(context_.selection);
     unit_.SetUnitWords(unit.words);
     ClearSpelling();
@@ -686,8 +687,9 @@ void CStudyPage::ApplyButtons() {
     Enable(QStringLiteral("NextD"), b.nextD);
     // The hint points at "chsbook" only while there is nothing to study: no book chosen, or
     // a unit without words. Over a card it would hide the word.
-    Show(QStringLiteral("ClickChsBook"),
-         b.chooseBookHint || (!session_.hardWordMode && context_.selection.ReadChosenBookId() == 0));
+    Show(
+        QStringLiteral("ClickChsBook"),
+        b.chooseBookHint || (!session_.hardWordMode && context_.selection.ReadChosenBookId() == 0));
 }
 
 void CStudyPage::ShowTitle() {

@@ -5,8 +5,6 @@
 #include <QFont>
 #include <QFontMetrics>
 
-#include <chrono>
-
 namespace vobi {
 
 ModeView ViewForMode(int mode) {
@@ -73,11 +71,6 @@ QStringList ChoicePool(const QStringList& unitWords, int currentNumber,
         }
     }
     return pool;
-}
-
-std::mt19937 ClockSeededRandom() {
-    return std::mt19937(
-        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 ChoiceSet BuildChoice(const QString& currentWord, const QStringList& pool, int kind,

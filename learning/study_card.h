@@ -65,10 +65,6 @@ QString OptionLabel(int slot, const QString& text);  // "A : %s" .. "D : %s"
 QStringList ChoicePool(const QStringList& unitWords, int currentNumber,
                        const QStringList& bookWords);
 
-// A generator for option positions and distractors seeded from the clock (the program
-// keeps one; tests seed their own).
-std::mt19937 ClockSeededRandom();
-
 // Builds the options: the right option at a random slot, the other slots drawn from the
 // pool, drawing again while a word equals the current word or one already placed. When the
 // pool has fewer distinct other words than slots, the slots it cannot fill stay empty and

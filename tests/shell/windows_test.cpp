@@ -312,8 +312,8 @@ TEST_F(BookChooserTest, MarksTheCurrentVolumeAndShowsBookFolderCovers) {
     selection.bookName = "A";
     selection.volumeName = "二年级上册";
     selection.unitNumber = 1;
-    selection.SaveBookcontext_.selection;
-    selection.ReloadBookcontext_.selection;
+    selection.SaveBookSelection();
+    selection.ReloadBookSelection();
     QImage cover(26, 19, QImage::Format_RGB32);
     cover.fill(Qt::yellow);
     ASSERT_TRUE(cover.save(folders_.appDir() + "/book/" + BookCoverName(7, 1)));

@@ -311,11 +311,11 @@ TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
 }
 
 TEST_F(StudyPageTest, TheUnitStaysVisibleBesideALongBookName) {
-    Settings().chosenOnce = false;  // a first start on the default book: no hint either
+    context_.settings.chosenOnce = false;  // a first start on the default book: no hint either
     BookSelection& book = context_.selection;
     book.bookName = QStringLiteral("小树苗英语(三年级起)小树苗英语(三年级起)小树苗英语(三年级起)");
-    book.SaveBookcontext_.selection;
-    book.ReloadBookcontext_.selection;
+    book.SaveBookSelection();
+    book.ReloadBookSelection();
     frame_.StudyPage().OpenUnit();
     frame_.GetManager().UpdateLayout();
     EXPECT_FALSE(Visible("ClickChsBook"));

@@ -171,14 +171,14 @@ TEST_F(HardWordStoreTest, UnusableUserFileIsRebuiltWithoutLosingTheSharedWords) 
 }
 
 TEST_F(HardWordStoreTest, JournalLeftByAKilledWriteIsRolledBack) {
-    store_.Open();
+    store_.Open(settings_);
     ASSERT_TRUE(store_.SetHardWord(false, QStringLiteral("cat"), 12));
     ASSERT_TRUE(store_.SetHardWord(false, QStringLiteral("dog"), 12));
     const QStringList before = rows();
     ASSERT_TRUE(test::MakeHotJournal(userFile(), "INSERT INTO hardword VALUES(?1,'d','',0)"));
 
-    store_ = HardWordStore{};
-    store_.Open();
+    store_ = HardWordStore(dictionary_, selection_);
+    store_.Open(settings_);
     EXPECT_EQ(store_.userWordCount, 2);
     EXPECT_EQ(store_.CountWords(userFile()), 2);
     EXPECT_EQ(rows(), before);

@@ -2,7 +2,6 @@
 
 #include "content/book_selection.h"
 #include "content/dictionary.h"
-#include "learning/study_card.h"
 #include "platform/registry.h"
 #include "settings/settings.h"
 #include "ui/shell/pop_wnd.h"
@@ -10,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <chrono>
 #include <functional>
 #include <random>
 
@@ -22,8 +22,9 @@ struct AppContext {
     AppSettings settings;
     // The current time where study dates are taken; tests may put a fixed one.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    // Draws the study card's options; seeded from the clock.
-    std::mt19937 random = ClockSeededRandom();
+    // Draws the study card's options (positions and distractors); seeded from the clock.
+    std::mt19937 random{
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count())};
     RegistryStore registry;      // registry.ini of the configuration folder
     BookSelection selection;     // the chosen book and unit, loaded after the login
     DictionaryStore dictionary;  // word.db and liju.db of the book folder

@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     s.loggedIn = true;
     s.userName = QStringLiteral("bench");
     s.chosenOnce = true;
-    vobi::LoadBookSelection(true, s.userName);
+    context.selection.LoadBookSelection(true, s.userName);
     vobi::LoadDictionaryPaths(context.dictionary, vobi::BookFolder());
     context.hardWords.Open(s);
 

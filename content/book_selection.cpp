@@ -39,15 +39,6 @@ QString Printable(const QString& text) {
 
 }  // namespace
 
-BookSelection& Selection() {
-    static BookSelection selection;
-    return selection;
-}
-
-void LoadBookSelection(bool loggedIn, const QString& userName) {
-    Selection().LoadBookSelection(loggedIn, userName);
-}
-
 void BookSelection::LoadBookSelection(bool loggedIn, const QString& user) {
     userName = user;
     defaultsPath = BookPath(QStringLiteral("book.ini"));
@@ -76,7 +67,6 @@ void BookSelection::LoadBookSelection(bool loggedIn, const QString& user) {
         ApplyDefaultSelection();
     }
     ReloadBookSelection();
-    SetBookFolder(BookPath(QString()));
 }
 
 void BookSelection::ReadDefaults() {

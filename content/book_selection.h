@@ -28,8 +28,8 @@ public:
     QString volumeName;  // as shown (unescaped)
     QString userName;    // the session's user, for down.dll
 
-    // Start-up and after a login: picks the count file for the session, takes over the
-    // stored choice or the default one, and records the book folder for the databases.
+    // Start-up and after a login: picks the count file for the session and takes over the
+    // stored choice or the default one.
     void LoadBookSelection(bool loggedIn, const QString& user);
 
     // With no book chosen in the count file: the [default] values of book.ini become the
@@ -76,11 +76,5 @@ public:
 private:
     void ReadDefaults();
 };
-
-// The process-wide selection.
-BookSelection& Selection();
-
-// Selection().LoadBookSelection(loggedIn, userName).
-void LoadBookSelection(bool loggedIn, const QString& userName);
 
 }  // namespace vobi

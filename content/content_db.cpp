@@ -7,11 +7,6 @@
 namespace vobi {
 namespace {
 
-QString& RecordedBookFolder() {
-    static QString folder;
-    return folder;
-}
-
 QString InFolder(const QString& folder, const QString& name) {
     return folder + u'/' + name;
 }
@@ -23,13 +18,8 @@ QByteArray QuotedTable(const QString& table) {
 
 }  // namespace
 
-void SetBookFolder(const QString& folder) {
-    RecordedBookFolder() = folder;
-}
-
 QString BookFolder() {
-    const QString& folder = RecordedBookFolder();
-    return folder.isEmpty() ? BookPath(QString()) : folder;
+    return BookPath(QString());
 }
 
 QString BookCoverName(int bookId, int volumePosition) {

@@ -6,9 +6,8 @@
 
 namespace vobi {
 
-// The book folder that holds catalog.db, the book databases, word.db and liju.db.
-// Recorded when the book selection is loaded; until then BookPath("").
-void SetBookFolder(const QString& folder);
+// The book folder that holds catalog.db, the book databases, word.db and liju.db:
+// BookPath("") of the installation's folders.
 QString BookFolder();
 
 // The cover picture of a book's volume (position from 0) in the book folder, for books

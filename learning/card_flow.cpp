@@ -3,8 +3,11 @@
 namespace vobi {
 
 StudyCard::StudyCard(StudySession& session, std::function<QStringList()> pool,
-                     std::function<QString(const QString&)> meaningOf)
-    : session_(session), pool_(std::move(pool)), meaningOf_(std::move(meaningOf)) {}
+                     std::function<QString(const QString&)> meaningOf, std::mt19937& random)
+    : session_(session),
+      pool_(std::move(pool)),
+      meaningOf_(std::move(meaningOf)),
+      random_(random) {}
 
 CardUpdate StudyCard::EnterMode(int mode) {
     CardUpdate update;
@@ -16,7 +19,7 @@ CardUpdate StudyCard::EnterMode(int mode) {
     update.modeChanged = true;
     if (view.optionKind != 0) {
         choice_ = BuildChoice(session_.CurrentWord(), pool_ ? pool_() : QStringList(),
-                              view.optionKind, meaningOf_);
+                              view.optionKind, meaningOf_, random_);
         update.optionsBuilt = true;
     }
     return update;

@@ -34,9 +34,10 @@ struct CardUpdate {
 class StudyCard {
 public:
     // pool: the other words for the options (LoadChoicePool for the current word number);
-    // meaningOf: an option word's meaning (OptionMeaning).
+    // meaningOf: an option word's meaning (OptionMeaning); random: draws the options, and
+    // must outlive the card.
     StudyCard(StudySession& session, std::function<QStringList()> pool,
-              std::function<QString(const QString&)> meaningOf);
+              std::function<QString(const QString&)> meaningOf, std::mt19937& random);
 
     // A new card (RefreshCard: back to step 0) or the hard-word card (RefreshHardCard:
     // the step is kept; options are rebuilt for the new word).
@@ -59,6 +60,7 @@ private:
     StudySession& session_;
     std::function<QStringList()> pool_;
     std::function<QString(const QString&)> meaningOf_;
+    std::mt19937& random_;
     ChoiceSet choice_;
     StepTimers timers_;
 };

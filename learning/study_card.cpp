@@ -5,8 +5,6 @@
 #include <QFont>
 #include <QFontMetrics>
 
-#include <chrono>
-
 namespace vobi {
 
 ModeView ViewForMode(int mode) {
@@ -73,16 +71,6 @@ QStringList ChoicePool(const QStringList& unitWords, int currentNumber,
         }
     }
     return pool;
-}
-
-std::mt19937& StudyRandom() {
-    static std::mt19937 random(
-        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
-    return random;
-}
-
-void SeedStudyRandom(unsigned seed) {
-    StudyRandom().seed(seed);
 }
 
 ChoiceSet BuildChoice(const QString& currentWord, const QStringList& pool, int kind,

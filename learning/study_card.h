@@ -65,18 +65,13 @@ QString OptionLabel(int slot, const QString& text);  // "A : %s" .. "D : %s"
 QStringList ChoicePool(const QStringList& unitWords, int currentNumber,
                        const QStringList& bookWords);
 
-// The generator behind option positions and distractors: seeded from the clock unless a
-// test seeds it.
-std::mt19937& StudyRandom();
-void SeedStudyRandom(unsigned seed);
-
 // Builds the options: the right option at a random slot, the other slots drawn from the
 // pool, drawing again while a word equals the current word or one already placed. When the
 // pool has fewer distinct other words than slots, the slots it cannot fill stay empty and
 // disabled. kind 2: texts are meanings (meaningOf, cut at the first "&"); kind 1: words.
 ChoiceSet BuildChoice(const QString& currentWord, const QStringList& pool, int kind,
                       const std::function<QString(const QString&)>& meaningOf,
-                      std::mt19937& random = StudyRandom());
+                      std::mt19937& random);
 
 // The child picked an option (control name, or slot through OptionName). A disabled or
 // unknown option is no answer. A wrong answer clears the session's no-mistake flag.

@@ -1,6 +1,5 @@
 #include "media/sound_player.h"
 
-#include "content/book_selection.h"
 #include "media/downloader.h"
 #include "media/media_paths.h"
 #include "media/sound_device.h"
@@ -64,9 +63,7 @@ std::pair<int, QString> SoundPlayer::CurrentBook() const {
     if (currentBook_) {
         return currentBook_();
     }
-    BookSelection& selection = Selection();
-    const int bookId = selection.ReadChosenBookId();
-    return {bookId, selection.ReadVolumeName()};
+    return {0, QString()};
 }
 
 bool SoundPlayer::Play(const SoundRequest& request) {

@@ -26,7 +26,7 @@ private:
     std::atomic<bool> cancel_{false};
 };
 
-// The current book for listening paths: book id and volume name.
+// The current book for listening paths: book id and volume name (none: book 0, no volume).
 using CurrentBookSource = std::function<std::pair<int, QString>()>;
 
 // A sound to play: the file and the channel it plays on.

@@ -113,10 +113,10 @@ void InitAppFolders(const FolderOptions& options) {
     }
     QDir().mkpath(f.appData);
     QDir().mkpath(f.config);
-    RegistryStore::Instance().SetFile(f.config + QStringLiteral("/registry.ini"));
-
-    const auto appPath = RegistryStore::Instance().ReadString(
-        RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi"), QStringLiteral("AppPath"));
+    const auto appPath =
+        RegistryStore(f.config + QStringLiteral("/registry.ini"))
+            .ReadString(RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi"),
+                        QStringLiteral("AppPath"));
     f.useAppData = (appPath && appPath->left(260).contains(QStringLiteral("%AppData%"))) ||
                    !IsWritableFolder(f.application);
     f.data = f.useAppData ? f.appData : f.application;

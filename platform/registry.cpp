@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 #include <QDir>
@@ -48,11 +49,6 @@ QString Encode(const QString& type, const QByteArray& payload) {
 
 }  // namespace
 
-RegistryStore& RegistryStore::Instance() {
-    static RegistryStore store;
-    return store;
-}
-
 RegistryStore::RegistryStore(QString file) : file_(std::move(file)) {}
 
 void RegistryStore::SetFile(const QString& file) {
@@ -62,7 +58,11 @@ void RegistryStore::SetFile(const QString& file) {
 
 QString RegistryStore::File() const {
     std::lock_guard lock(g_fileMutex);
-    return file_;
+    if (!file_.isEmpty()) {
+        return file_;
+    }
+    const QString config = ConfigFolder();
+    return config.isEmpty() ? QString() : config + QStringLiteral("/registry.ini");
 }
 
 std::optional<QString> RegistryStore::ReadRaw(RegistryRoot root, const QString& key,

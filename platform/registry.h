@@ -15,12 +15,11 @@ enum class RegistryRoot { CurrentUser, LocalMachine, ClassesRoot };
 // keep their registry spelling ("Software\\Vobi", "AppPath") and, as in the registry,
 // compare case-insensitively; the empty value name is the key's default value. Values are
 // text, 32-bit numbers or bytes. The store is one INI file (see profile.h) in the user's
-// configuration folder, replaced atomically on every write. Safe from any thread.
+// configuration folder, replaced atomically on every write. Safe from any thread. The
+// program context keeps the program's store; stores on the same file see each other's writes.
 class RegistryStore {
 public:
-    // The store used by the program; its file is set by InitAppFolders (paths.h).
-    static RegistryStore& Instance();
-
+    // file: the INI file; empty: "registry.ini" in ConfigFolder() (paths.h) at each use.
     explicit RegistryStore(QString file = {});
 
     void SetFile(const QString& file);

@@ -38,7 +38,7 @@ void CChsBook::Notify(TNotifyUI& msg) {
     } else if (name.startsWith(QLatin1String("Down"))) {
         pickedVolume_ = VolumeOfTile(msg.pSender);
         const bool listening = IsContentListed(UserDataPath(QStringLiteral("\\Listen\\List.dll")),
-                                               shownBookId_.toInt(), Selection().ReadVolumeName());
+                                               shownBookId_.toInt(), selection_.ReadVolumeName());
         if (openVoicePack && openVoicePack(shownBookId_, pickedVolume_, listening)) {
             ShowVolumes(shownBookIndex_);
         }
@@ -57,7 +57,7 @@ void CChsBook::OnWindowInit() {
     series_ = series.first();
     catalog.ListBooks(series_, books_);
     auto* list = FindControl<CListUI>(QStringLiteral("Booklist"));
-    const QString current = Selection().ReadBookName();
+    const QString current = selection_.ReadBookName();
     const QString bookIni = BookPath(QStringLiteral("book.ini"));
     currentBookIndex_ = 0;
     for (int i = 0; i < books_.size(); ++i) {
@@ -153,7 +153,7 @@ void CChsBook::AddTile(CControlUI* row, int column, int position, const QString&
         }
     }
     // The volume studied now stands out: an orange frame and "继续学" on its study button.
-    BookSelection& selection = Selection();
+    BookSelection& selection = selection_;
     const bool current = shownBookId_.toInt() == selection.ReadChosenBookId() &&
                          volume == selection.ReadVolumeName();
     if (CControlUI* tile = find("Dy%1")) {
@@ -180,7 +180,7 @@ void CChsBook::AddTile(CControlUI* row, int column, int position, const QString&
         }
     }
     if (CControlUI* done = find("BDown%1")) {
-        done->SetVisible(Selection().IsDownloaded(shownBookId_, volume));
+        done->SetVisible(selection_.IsDownloaded(shownBookId_, volume));
     }
     ++tileCount_;
 }
@@ -202,7 +202,7 @@ QString CChsBook::VolumeOfTile(CControlUI* clicked) const {
 void CChsBook::ChooseVolume() {
     settings_.plan = true;
     WriteSettingInt(settings_, QStringLiteral("window"), QStringLiteral("Plan"), 1);
-    BookSelection& book = Selection();
+    BookSelection& book = selection_;
     book.bookName = shownBookName_;
     book.bookId = shownBookId_.toInt();
     book.unitNumber = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/book_selection.h"
 #include "settings/settings.h"
 #include "ui/dialog_builder.h"
 #include "ui/window.h"
@@ -15,7 +16,8 @@ class CListUI;
 // Choosing a volume makes it the current selection and closes with result 1.
 class CChsBook : public WindowImplBase {
 public:
-    explicit CChsBook(AppSettings& settings) : settings_(settings) {}
+    CChsBook(AppSettings& settings, BookSelection& selection)
+        : settings_(settings), selection_(selection) {}
 
     QString GetWindowClassName() const override { return QStringLiteral("ChsBookMainFrame"); }
     QString GetSkinFile() const override { return QStringLiteral("SetCk.xml"); }
@@ -36,6 +38,7 @@ public:
 
 private:
     AppSettings& settings_;
+    BookSelection& selection_;
     void OnWindowInit();
     void ShowVolumes(int bookIndex);
     void AddTile(CControlUI* row, int column, int position, const QString& volume);

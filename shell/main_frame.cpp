@@ -112,7 +112,7 @@ bool CMainFrame::CreateMainWindow() {
     SetupHotKeys();
     SetupTray();
     SetupEmbeddedControls();
-    RegistryStore::Instance().WriteDword(
+    context_.registry.WriteDword(
         RegistryRoot::CurrentUser,
         QStringLiteral("SOFTWARE\\Microsoft\\Internet "
                        "Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION"),
@@ -215,7 +215,7 @@ void CMainFrame::OnWindowInit() {
 }
 
 void CMainFrame::UpdateContentTabs() {
-    BookSelection& book = Selection();
+    BookSelection& book = context_.selection;
     const int id = book.ReadChosenBookId();
     const QString volume = book.ReadVolumeName();
     const bool read = context_.settings.loggedIn &&
@@ -548,7 +548,7 @@ void CMainFrame::RequestClose() {
             ShowWindow(false);
             return;
         case CloseAction::Exit:
-            if (s.loggedIn && Selection().ReadCanUpload() && s.userUpdate) {
+            if (s.loggedIn && context_.selection.ReadCanUpload() && s.userUpdate) {
                 UploadProgressBeforeExit();
             }
             ExitProgram();
@@ -636,7 +636,7 @@ void CMainFrame::OnChooseBook(const QString&) {
         SetControlVisible(QStringLiteral("ClickChsBook"), false);
         WriteSettingInt(s, QStringLiteral("window"), QStringLiteral("ChsBook"), 1);
     }
-    CChsBook chooser(s);
+    CChsBook chooser(s, context_.selection);
     chooser.openVoicePack = [&chooser, &s](const QString& bookId, const QString& volume,
                                            bool listening) {
         return RunVoicePackWindow(&chooser, bookId, volume, listening, s.userName);
@@ -665,7 +665,7 @@ void CMainFrame::LoginFromHome(const QString&) {
     AppSettings& s = context_.settings;
     s.loggedIn = true;
     s.userName = name;
-    LoadBookSelection(true, name);
+    context_.selection.LoadBookSelection(true, name);
     UpdateContentTabs();
     SetControlVisible(QStringLiteral("tabUser"), true);
 }
@@ -682,7 +682,7 @@ void CMainFrame::OnExamTab(const QString&) {
 }
 
 void CMainFrame::OpenSettings(const QString&) {
-    CSettingWnd settings(context_.settings);
+    CSettingWnd settings(context_.settings, context_.registry);
     settings.Create(this, QStringLiteral("设置"), WindowStyle::Dialog);
     settings.CenterWindow();
     settings.ShowModal();
@@ -765,7 +765,7 @@ void CMainFrame::StudyHardWordHotKey() {
 }
 void CMainFrame::UploadProgressBeforeExit() {}  // progress upload
 void CMainFrame::ShowWhatsNew() {
-    CPushManager::Instance().ShowWhatsNew();
+    context_.pushes.ShowWhatsNew();
 }
 
 }  // namespace vobi

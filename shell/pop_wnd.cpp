@@ -32,10 +32,11 @@ QPixmap SkinPixmap(const QString& name, QSize size, qreal dpr) {
 
 }  // namespace
 
-CPopWnd::CPopWnd(PushMessage message)
+CPopWnd::CPopWnd(PushMessage message, RegistryStore& registry)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
-      message_(std::move(message)) {
+      message_(std::move(message)),
+      registry_(registry) {
     ++g_openCount;
     setObjectName(QStringLiteral("PushSoftWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -112,7 +113,7 @@ void CPopWnd::SlideStep() {
 }
 
 void CPopWnd::CountShowing() {
-    RegistryStore& store = RegistryStore::Instance();
+    RegistryStore& store = registry_;
     const uint32_t count =
         store.ReadDword(RegistryRoot::CurrentUser, QLatin1String(kPushKey), message_.id)
             .value_or(0);
@@ -233,11 +234,6 @@ void CPopWnd::leaveEvent(QEvent*) {
     update();
 }
 
-CPushManager& CPushManager::Instance() {
-    static CPushManager manager;
-    return manager;
-}
-
 bool CPushManager::ShowPushMessage(const QString& text) {
     if (text.isEmpty()) {
         return false;
@@ -245,7 +241,7 @@ bool CPushManager::ShowPushMessage(const QString& text) {
     PushMessage message;
     message.title = text;
     message.autoClose = 5000;
-    auto* window = new CPopWnd(message);
+    auto* window = new CPopWnd(message, registry_);
     return window->ShowNotice();
 }
 
@@ -260,7 +256,7 @@ bool CPushManager::ShowWhatsNew() {
     message.caption = QStringLiteral("新增功能");
     message.title = QStringLiteral("1.新增Lantor益智游戏.");
     message.autoClose = 0;
-    auto* window = new CPopWnd(message);
+    auto* window = new CPopWnd(message, registry_);
     return window->ShowNotice();
 }
 

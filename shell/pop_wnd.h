@@ -11,6 +11,8 @@
 
 namespace vobi {
 
+class RegistryStore;
+
 // One notice of the bottom-right notice window. The defaults are those of a built-in
 // message (a reward notice or the what's-new notice).
 struct PushMessage {
@@ -45,7 +47,8 @@ struct PushMessage {
 // blocks them; it deletes itself when closed.
 class CPopWnd : public QWidget {
 public:
-    explicit CPopWnd(PushMessage message);
+    // `registry` counts the showing and must outlive the window.
+    CPopWnd(PushMessage message, RegistryStore& registry);
     ~CPopWnd() override;
 
     // Positions, slides in and counts the notice. False when it cannot be shown.
@@ -76,6 +79,7 @@ private:
                   int points, bool bold);
 
     PushMessage message_;
+    RegistryStore& registry_;
     QPixmap background_;
     QPixmap closeButton_;  // three frames side by side: normal, hover, pressed
     int closeFrame_ = 0;
@@ -87,17 +91,21 @@ private:
     QTimer closeTimer_;
 };
 
-// The process-wide notices of the program's own: the reward notices and the what's-new
-// notice. Each request opens its own window; requests do not wait for each other.
+// The notices of the program's own: the reward notices and the what's-new notice. Each
+// request opens its own window; requests do not wait for each other. The program context
+// keeps one; `registry` must outlive it and its windows.
 class CPushManager {
 public:
-    static CPushManager& Instance();
+    explicit CPushManager(RegistryStore& registry) : registry_(registry) {}
     // A reward notice: title = text, no caption, closes after 5 s. False (nothing shown)
     // for an empty text.
     bool ShowPushMessage(const QString& text);
     // Once after an update (UserDataPath("config.ini") [Main] "NewUpdata" not 0): the flag
     // is cleared and the notice of the new features stays until closed.
     bool ShowWhatsNew();
+
+private:
+    RegistryStore& registry_;
 };
 
 }  // namespace vobi

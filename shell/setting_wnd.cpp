@@ -94,7 +94,7 @@ void CSettingWnd::FillPage(int page) {
             SetCheck(QLatin1String(c.control), s.testTime == c.value);
         }
     } else if (page == 2) {
-        const auto version = RegistryStore::Instance().ReadString(
+        const auto version = registry_.ReadString(
             RegistryRoot::CurrentUser, QStringLiteral("Software\\Vobi"), QStringLiteral("Version"));
         SetControlText(QStringLiteral("version"), version.value_or(QString()));
     }

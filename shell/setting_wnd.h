@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/registry.h"
 #include "settings/settings.h"
 #include "ui/window.h"
 
@@ -9,7 +10,8 @@ namespace vobi {
 // record and config.ini; there is no OK or Cancel. Pages: 0 general, 1 tests, 2 about.
 class CSettingWnd : public WindowImplBase {
 public:
-    explicit CSettingWnd(AppSettings& settings) : settings_(settings) {}
+    CSettingWnd(AppSettings& settings, const RegistryStore& registry)
+        : settings_(settings), registry_(registry) {}
 
     QString GetWindowClassName() const override { return QStringLiteral("HardWordMainFrame"); }
     QString GetSkinFile() const override { return QStringLiteral("dlg_setting.xml"); }
@@ -20,6 +22,7 @@ public:
 
 private:
     AppSettings& settings_;
+    const RegistryStore& registry_;
     void OnWindowInit();
     void OnSelectChanged(const QString& sender);
     void SelectPage(int page);

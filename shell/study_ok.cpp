@@ -20,7 +20,7 @@ void CStudyOk::Notify(TNotifyUI& msg) {
     if (msg.sType == u"click" && msg.pSender) {
         const StudyOkClick click = StudyOkClicked(msg.pSender->GetName());
         if (click.handled) {
-            ApplyStudyOkClick(click, Selection());
+            ApplyStudyOkClick(click, selection_);
             result = click.result;
             Close(result);
             return;

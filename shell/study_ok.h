@@ -10,6 +10,9 @@ namespace vobi {
 // a button sets it; the buttons reset the finished unit's counters before closing.
 class CStudyOk : public WindowImplBase {
 public:
+    // `selection` takes the dialog's choice of the next unit.
+    explicit CStudyOk(BookSelection& selection) : selection_(selection) {}
+
     int result = kStudyOkClosed;
     StudyOkInput input;
     FinishedUnit unit;
@@ -20,6 +23,9 @@ public:
     void Notify(TNotifyUI& msg) override;
     std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                                 bool& handled) override;
+
+private:
+    BookSelection& selection_;
 };
 
 }  // namespace vobi

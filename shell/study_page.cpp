@@ -48,11 +48,11 @@ CStudyPage::CStudyPage(WindowImplBase& window, AppContext& context)
       card_(
           session_,
           [this] {
-              unit_.Sync(Selection());
+              unit_.Sync(context_.selection);
               return unit_.ChoicePool(session_.current);
           },
-          [this](const QString& word) { return unit_.OptionMeaning(word); }) {
-    showNotice = [](const QString& text) { CPushManager::Instance().ShowPushMessage(text); };
+          [this](const QString& word) { return unit_.OptionMeaning(word); }, context.random) {
+    showNotice = [this](const QString& text) { context_.pushes.ShowPushMessage(text); };
     SetAutomationStateField(QStringLiteral("study"), [this] { return AutomationState(); });
 }
 
@@ -89,7 +89,7 @@ QString CStudyPage::WordPicturePath(const QString& word) {
 
 int CStudyPage::BookId() const {
     // OpenUnit read it from the count file; later changes go through the same selection.
-    return Selection().bookId;
+    return context_.selection.bookId;
 }
 
 CListUI* CStudyPage::WordList() const {
@@ -167,9 +167,10 @@ void CStudyPage::Enter() {
 void CStudyPage::OpenUnit() {
     DropRewardWait();
     opened_ = true;
-    const UnitWords unit = LoadUnitWords(Selection());
-    session_.StartUnit(unit.words, Selection().ReadUnitNumber(), UnitCountOfVolume(Selection()));
-    unit_.Sync(Selection());
+    const UnitWords unit = LoadUnitWords(context_.selection);
+    session_.StartUnit(unit.words, context_.selection.ReadUnitNumber(),
+                       UnitCountOfVolume(context_.selection));
+    unit_.Sync(context_.selection);
     unit_.SetUnitWords(unit.words);
     ClearSpelling();
     if (session_.empty()) {
@@ -228,7 +229,7 @@ void CStudyPage::FinishUnit() {
         return;
     }
     const AppSettings& s = context_.settings;
-    const FinishedUnit unit = CurrentUnit(Selection());
+    const FinishedUnit unit = CurrentUnit(context_.selection);
     if (s.loggedIn && requestReward &&
         StudyMissionOpen(MissionLog::ForUser(s.userName), unit, session_.shown)) {
         // The service is asked on a worker: the window keeps painting, the page takes no
@@ -276,7 +277,7 @@ void CStudyPage::CompleteUnit(const RewardAnswer* answer) {
     FinishUnitContext ctx;
     ctx.loggedIn = s.loggedIn;
     ctx.userName = s.userName;
-    ctx.unit = CurrentUnit(Selection());
+    ctx.unit = CurrentUnit(context_.selection);
     ctx.pushFormat = LoadMessageText(QStringLiteral("Misson"), QStringLiteral("StudyPush"));
     if (answer != nullptr) {
         const RewardAnswer given = *answer;
@@ -294,7 +295,7 @@ void CStudyPage::CompleteUnit(const RewardAnswer* answer) {
     if (runStudyOk) {
         result = runStudyOk(input, ctx.unit);
     } else {
-        CStudyOk dialog;
+        CStudyOk dialog(context_.selection);
         dialog.input = input;
         dialog.unit = ctx.unit;
         if (dialog.Create(&window_, Text("学完啦"), WindowStyle::Dialog)) {
@@ -335,7 +336,7 @@ void CStudyPage::PreviousWord(bool byNavigation) {
 }
 
 void CStudyPage::MoveUnit(int delta) {
-    if (MoveToUnit(Selection(), delta)) {
+    if (MoveToUnit(context_.selection, delta)) {
         OpenUnit();
     }
 }
@@ -366,14 +367,14 @@ void CStudyPage::RunStep(const SessionStep& step) {
 
 void CStudyPage::ShowCurrentWord(const SessionStep& step) {
     if (step.raiseStudiedCount >= 0) {
-        RaiseStudiedCount(Selection(), step.raiseStudiedCount);
+        RaiseStudiedCount(context_.selection, step.raiseStudiedCount);
     }
     ClearSpelling();
     const QString word = session_.CurrentWord();
     if (session_.hardWordMode) {
         record_ = LoadDictionaryRecord(context_.dictionary, word);
     } else {
-        unit_.Sync(Selection());
+        unit_.Sync(context_.selection);
         record_ = unit_.WordRecord(word);
     }
     if (playWord) {
@@ -746,12 +747,13 @@ void CStudyPage::ApplyButtons() {
     Enable(QStringLiteral("NextD"), b.nextD);
     // The hint points at "chsbook" only while there is nothing to study: no book chosen, or
     // a unit without words. Over a card it would hide the word.
-    Show(QStringLiteral("ClickChsBook"),
-         b.chooseBookHint || (!session_.hardWordMode && Selection().ReadChosenBookId() == 0));
+    Show(
+        QStringLiteral("ClickChsBook"),
+        b.chooseBookHint || (!session_.hardWordMode && context_.selection.ReadChosenBookId() == 0));
 }
 
 void CStudyPage::ShowTitle() {
-    BookSelection& selection = Selection();
+    BookSelection& selection = context_.selection;
     const QString title = UnitTitle(selection, session_.hardWordMode);
     // The unit goes first in "UnitName", as wide as its text, so that the child always sees
     // which unit it is; "BookName" after it holds the volume and the book and is cut short

@@ -35,6 +35,12 @@ struct SkinImage {
 
 class SkinPackage {
 public:
+    // The one package of the process. The control library keeps it process-wide on purpose:
+    // every layout load (dialog_builder), paint (paint_manager), formatted text and tip
+    // window reads pictures and markup from it while controls are built from markup that
+    // names only file names, so handing a package through every control constructor and
+    // paint call would reshape the whole library for one value that never differs between
+    // the windows of a process. Start-up opens it once; tests point it at their folders.
     static SkinPackage& Instance();
 
     // Opens the package; false (and a trace line) when it cannot be read. The folder that

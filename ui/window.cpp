@@ -30,6 +30,10 @@ public:
     std::intptr_t lParam;
 };
 
+// The live windows of the process, for FindWindowByClass, AllWindows and the messages posted
+// by window id. It stays process-wide on purpose: like the desktop's own window list it spans
+// every window of the process, whoever made it, and windows post to each other by id from
+// any thread without a shared owner.
 struct RegistryEntry {
     WindowImplBase* window;
     QObject* host;

@@ -139,10 +139,6 @@ bool ReadOnlyOpen(const QString& file, sqlite3** db) {
     return true;
 }
 
-QString Today() {
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 // Inserts one row; the values are bound as text, which the column affinities store
 // exactly as the literal statement did ('12' as 12, '' as '', '0' as 0).
 int InsertRow(const Connection& c, const QString& word, const QString& date, const QString& libId) {
@@ -382,7 +378,7 @@ bool HardWordStore::SetHardWord(bool remove, const QString& word, int bookId) {
         if (s.step() != SQLITE_DONE) {
             LogError(FormatPrintf(QStringLiteral("删除单词错误信息%s"), {c.error()}));
         } else {
-            Selection().WriteCanUpload(true);
+            selection_->WriteCanUpload(true);
         }
         return true;
     }
@@ -391,9 +387,14 @@ bool HardWordStore::SetHardWord(bool remove, const QString& word, int bookId) {
     if (InsertRow(c, word, Today(), libId) != SQLITE_OK) {
         LogError(FormatPrintf(QStringLiteral("加入单词错误信息%s"), {c.error()}));
     } else {
-        Selection().WriteCanUpload(true);
+        selection_->WriteCanUpload(true);
     }
     return true;
+}
+
+QString HardWordStore::Today() const {
+    const QDate date = clock_ ? clock_().date() : QDate::currentDate();
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 bool HardWordStore::CheckDb(const QString& file, const QString& word) {
@@ -523,7 +524,7 @@ bool HardWordStore::DeleteWord(const QString& word, const char* failureText) {
         LogError(FormatPrintf(QString::fromUtf8(failureText), {c.error()}));
         return false;
     }
-    Selection().WriteCanUpload(true);
+    selection_->WriteCanUpload(true);
     return true;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace vobi {
 
 struct AppSettings;
+class BookSelection;
 class DictionaryStore;
 
 // The user's hard-word book: one SQLite file per user with the single table
@@ -22,8 +26,12 @@ class DictionaryStore;
 // missing file leaves nothing behind. Used from the UI thread only.
 class HardWordStore {
 public:
-    // `dictionary` spells imported and migrated words; it must outlive the store.
-    explicit HardWordStore(DictionaryStore& dictionary) : dictionary_(&dictionary) {}
+    // `dictionary` spells imported and migrated words; `selection` keeps the count file's
+    // "CanUpData"; `clock` dates added words (empty: the system's time). The first two must
+    // outlive the store.
+    HardWordStore(DictionaryStore& dictionary, BookSelection& selection,
+                  std::function<QDateTime()> clock = {})
+        : dictionary_(&dictionary), selection_(&selection), clock_(std::move(clock)) {}
 
     QString userFolder;       // User/<name>/ below the application-data folder, or book/
     QString sharedFile;       // the machine-wide file of earlier versions (data folder)
@@ -81,6 +89,10 @@ public:
 
 private:
     DictionaryStore* dictionary_;
+    BookSelection* selection_;
+    std::function<QDateTime()> clock_;
+
+    QString Today() const;  // yyyy-MM-dd
 
     bool CreateTable();
     void Migrate();

@@ -53,19 +53,10 @@ public:
     }
 };
 
-std::unique_ptr<CredentialStore>& Current() {
-    static std::unique_ptr<CredentialStore> store = std::make_unique<KeychainCredentialStore>();
-    return store;
-}
-
 }  // namespace
 
-CredentialStore& CredentialStore::Instance() {
-    return *Current();
-}
-
-void CredentialStore::SetInstance(std::unique_ptr<CredentialStore> store) {
-    Current() = store ? std::move(store) : std::make_unique<KeychainCredentialStore>();
+std::unique_ptr<CredentialStore> CreateDesktopCredentialStore() {
+    return std::make_unique<KeychainCredentialStore>();
 }
 
 void MemoryCredentialStore::Read(const QString& user,

@@ -20,12 +20,10 @@ public:
     virtual void Read(const QString& user, std::function<void(std::optional<QString>)> done) = 0;
     virtual void Write(const QString& user, const QString& password) = 0;
     virtual void Remove(const QString& user) = 0;
-
-    // The store used by the program (the desktop's one unless replaced).
-    static CredentialStore& Instance();
-    // Replaces the program's store (tests); null restores the desktop's one.
-    static void SetInstance(std::unique_ptr<CredentialStore> store);
 };
+
+// The desktop's store; the program keeps one and hands it to the login window.
+std::unique_ptr<CredentialStore> CreateDesktopCredentialStore();
 
 // Keeps passwords in memory only: for tests.
 class MemoryCredentialStore : public CredentialStore {

@@ -29,7 +29,8 @@ const QString kBadName = QStringLiteral("用户名里有不能使用的字符，
 
 }  // namespace
 
-CLoginWnd::CLoginWnd(AppSettings& settings) : settings_(settings) {}
+CLoginWnd::CLoginWnd(AppSettings& settings, RegistryStore& registry, CredentialStore& credentials)
+    : settings_(settings), registry_(registry), credentials_(credentials) {}
 
 CLoginWnd::~CLoginWnd() = default;
 
@@ -136,7 +137,7 @@ void CLoginWnd::OnWindowInit() {
     if (name.isEmpty()) {
         fill(std::nullopt);
     } else {
-        CredentialStore::Instance().Read(name, fill);
+        credentials_.Read(name, fill);
     }
 }
 
@@ -205,10 +206,10 @@ void CLoginWnd::FinishLogin(const Outcome& outcome) {
 }
 
 void CLoginWnd::RememberAccount() {
-    CredentialStore::Instance().Write(userName, password);
+    credentials_.Write(userName, password);
     if (!mobile.isEmpty()) {
-        RegistryStore::Instance().WriteString(
-            RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi\\mobile"), userName, mobile);
+        registry_.WriteString(RegistryRoot::CurrentUser, QStringLiteral("SOFTWARE\\Vobi\\mobile"),
+                              userName, mobile);
     }
 }
 

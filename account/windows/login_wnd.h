@@ -10,6 +10,9 @@
 
 namespace vobi {
 
+class CredentialStore;
+class RegistryStore;
+
 // The login window: name and password (checked against the local record first, then the
 // account service, on a worker), registration, password recovery, visitor mode,
 // and the remembered user, password and auto-login choice.
@@ -19,7 +22,9 @@ public:
     static constexpr int kClosed = 0;
     static constexpr int kLoggedIn = 1;
     static constexpr int kVisitor = 3;
-    explicit CLoginWnd(AppSettings& settings);
+    // `registry` keeps the users' mobile numbers, `credentials` remembered passwords; both
+    // must outlive the window.
+    CLoginWnd(AppSettings& settings, RegistryStore& registry, CredentialStore& credentials);
     ~CLoginWnd() override;
 
     QString GetWindowClassName() const override { return QStringLiteral("VobiWnd"); }
@@ -39,6 +44,8 @@ public:
 
 private:
     AppSettings& settings_;
+    RegistryStore& registry_;
+    CredentialStore& credentials_;
     struct Outcome;
 
     void OnWindowInit();

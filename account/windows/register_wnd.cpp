@@ -332,9 +332,9 @@ void CMobileBd::Notify(TNotifyUI& msg) {
                     return;
                 }
                 if (answer.result == 1) {
-                    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser,
-                                                          QStringLiteral("SOFTWARE\\Vobi\\mobile"),
-                                                          userName, number);
+                    registry_.WriteString(RegistryRoot::CurrentUser,
+                                          QStringLiteral("SOFTWARE\\Vobi\\mobile"), userName,
+                                          number);
                     ShowLoginMessage(this, 3);
                     result = 1;
                     Close(result);

@@ -7,6 +7,8 @@
 
 namespace vobi {
 
+class RegistryStore;
+
 // The SMS code count-down of the registration, phone-binding and recovery windows: the
 // code button hides, "CodeTime" shows "获取验证码(n)" once a second from 120 down to 0,
 // then the button comes back.
@@ -72,12 +74,16 @@ private:
 // Binds a phone to the logged-in account.
 class CMobileBd : public CCodeWnd {
 public:
-    CMobileBd() : CCodeWnd(100, QStringLiteral("GetCode")) {}
+    // `registry` keeps the new mobile number; it must outlive the window.
+    explicit CMobileBd(RegistryStore& registry)
+        : CCodeWnd(100, QStringLiteral("GetCode")), registry_(registry) {}
     QString GetSkinFile() const override { return QStringLiteral("dlg_mobile.xml"); }
     void Notify(TNotifyUI& msg) override;
 
 private:
     void ShowCodeError();
+
+    RegistryStore& registry_;
 };
 
 // Sets a new password after a code sent to the user's bound phone.

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
 #include "settings/settings.h"
 #include "tests/server/server_process.h"
 #include "tests/support/temp_folder.h"
@@ -42,11 +43,8 @@ protected:
         test::UseBuiltSkin();
         folders_.root().write("app/language.ini", ToAnsi(QString::fromUtf8(kLanguage)));
         LoadAppSettings(settings_);
-        auto store = std::make_unique<MemoryCredentialStore>();
-        store_ = store.get();
-        CredentialStore::SetInstance(std::move(store));
+        store_ = &credentials_;
     }
-    void TearDown() override { CredentialStore::SetInstance(nullptr); }
 
     // Closes the modal message window that the window under test opens, and keeps its text.
     void AnswerNextMessage(QString* text) {
@@ -72,6 +70,8 @@ protected:
     test::TempAppFolders folders_;
     test::ServerProcess server_;
     AppSettings settings_;
+    MemoryCredentialStore credentials_;
+    RegistryStore registry_;  // registry.ini of the temporary configuration folder
     MemoryCredentialStore* store_ = nullptr;
     QObject guard_;  // owns the message pollers
 };
@@ -211,7 +211,7 @@ TEST_F(AccountWindows, PhoneCodeControlsAndCountDown) {
 
 TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
     ASSERT_TRUE(Register("amy", "secret1"));
-    CLoginWnd w(settings_);
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -238,7 +238,7 @@ TEST_F(AccountWindows, LoginAgainstTheServiceWritesTheRecords) {
 
 TEST_F(AccountWindows, PasswordRecoveryAsksForTheNameAndTellsFailuresApart) {
     ASSERT_TRUE(Register("amy", "secret1"));  // no phone bound
-    CLoginWnd w(settings_);
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -272,7 +272,7 @@ TEST_F(AccountWindows, OfflineLoginUsesTheLocalRecordOnly) {
     WriteLocalLogin("amy", HashLocalPassword("secret1"));
     for (const auto& [password, expected] : {std::pair{"secret1", 1}, {"other12", 0}}) {
         SCOPED_TRACE(password);
-        CLoginWnd w(settings_);
+        CLoginWnd w(settings_, registry_, credentials_);
         w.serviceUrl = "http://127.0.0.1:1";  // nothing listens there
         ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
         w.ShowWindow();
@@ -294,7 +294,7 @@ TEST_F(AccountWindows, AutoLoginWithoutARememberedPasswordSwitchesItselfOff) {
     WriteProfileString(settings_.configPath, "window", "AutoLogin", "1");
     WriteProfileString(settings_.configPath, "Login", "Name", "amy");
     LoadAppSettings(settings_);
-    CLoginWnd w(settings_);
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -311,7 +311,7 @@ TEST_F(AccountWindows, AutoLoginWithARememberedPasswordLogsIn) {
     WriteProfileString(settings_.configPath, "window", "AutoLogin", "1");
     WriteProfileString(settings_.configPath, "Login", "Name", "amy");
     LoadAppSettings(settings_);
-    CLoginWnd w(settings_);
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -326,7 +326,7 @@ TEST_F(AccountWindows, KeepPasswordFillsTheRememberedPassword) {
         SCOPED_TRACE(keep);
         WriteProfileString(settings_.configPath, "window", "KeepPassword", keep ? "1" : "0");
         LoadAppSettings(settings_);
-        CLoginWnd w(settings_);
+        CLoginWnd w(settings_, registry_, credentials_);
         ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
         w.ShowWindow();
         test::Pump(50);
@@ -338,7 +338,7 @@ TEST_F(AccountWindows, KeepPasswordFillsTheRememberedPassword) {
 }
 
 TEST_F(AccountWindows, NamesThatCannotBeFoldersAreRefusedBeforeAnyRequest) {
-    CLoginWnd w(settings_);
+    CLoginWnd w(settings_, registry_, credentials_);
     w.serviceUrl = server_.baseUrl();
     ASSERT_TRUE(w.Create(nullptr, "Lantor少儿英语"));
     w.ShowWindow();
@@ -364,7 +364,7 @@ TEST_F(AccountWindows, StalledServiceLeavesEveryWindowResponsive) {
         const char* button;  // clicked; disabled or hidden while the call waits
     };
     auto login = [this, url](const char* user) {
-        auto w = std::make_unique<CLoginWnd>(settings_);
+        auto w = std::make_unique<CLoginWnd>(settings_, registry_, credentials_);
         w->serviceUrl = url;
         EXPECT_TRUE(w->Create(nullptr, "Lantor少儿英语"));
         w->SetControlText("UserName", user);

@@ -7,10 +7,7 @@ namespace {
 
 class CardFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SeedStudyRandom(11);
-        session_.StartUnit(words_, 1, 1);
-    }
+    void SetUp() override { session_.StartUnit(words_, 1, 1); }
     QString RightOption() const { return OptionName(card_.choice().right); }
     QString WrongOption() const {
         for (int slot = 0; slot < 4; ++slot) {
@@ -34,8 +31,9 @@ protected:
     const QStringList words_{QStringLiteral("apple"), QStringLiteral("banana"),
                              QStringLiteral("cat"), QStringLiteral("dog")};
     StudySession session_;
+    std::mt19937 random_{11};
     StudyCard card_{session_, [this] { return ChoicePool(words_, session_.current, {}); },
-                    [](const QString& w) { return QStringLiteral("M:") + w; }};
+                    [](const QString& w) { return QStringLiteral("M:") + w; }, random_};
 };
 
 TEST_F(CardFlowTest, AFlawlessWordGoesThroughAllStepsAndIsMastered) {

@@ -109,8 +109,7 @@ StudyFixture::StudyFixture() : folders(std::make_unique<TempAppFolders>()) {
     s.configPath = DataPath(QStringLiteral("config.ini"));
     s.loggedIn = true;
     s.userName = QStringLiteral("tom");
-    Selection() = BookSelection{};
-    LoadBookSelection(true, QStringLiteral("tom"));
+    selection.LoadBookSelection(true, QStringLiteral("tom"));
     LoadDictionaryPaths(this->dictionary, BookFolder());
 }
 

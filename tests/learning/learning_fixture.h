@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/book_selection.h"
 #include "content/dictionary.h"
 #include "settings/settings.h"
 #include "tests/support/temp_folder.h"
@@ -26,6 +27,7 @@ public:
 
     std::unique_ptr<TempAppFolders> folders;
     AppSettings settings;        // user "tom" logged in
+    BookSelection selection;     // loaded for "tom"
     DictionaryStore dictionary;  // of the fixture's book folder
 };
 

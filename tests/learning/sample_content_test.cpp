@@ -38,17 +38,17 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
     settings.configPath = DataPath(QStringLiteral("config.ini"));
     settings.loggedIn = true;
     settings.userName = QStringLiteral("tom");
-    BookSelection& selection = Selection();
-    selection = BookSelection{};
-    LoadBookSelection(true, QStringLiteral("tom"));
+    BookSelection selection;
+    selection.LoadBookSelection(true, QStringLiteral("tom"));
     DictionaryStore dictionary;
     LoadDictionaryPaths(dictionary, BookFolder());
-    HardWordStore store(dictionary);
+    HardWordStore store(dictionary, selection);
     store.Open(settings);
     EXPECT_EQ(store.CountWords(store.userFile), 0);
 
     const int units = UnitCountOfVolume(selection);
     ASSERT_GT(units, 0);
+    std::mt19937 random(1);
     for (int unit = 1; unit <= units; ++unit) {
         SCOPED_TRACE(unit);
         selection.unitNumber = unit;
@@ -66,7 +66,7 @@ TEST(SampleContent, EveryUnitOfTheDefaultVolumeCanBeStudied) {
             EXPECT_GE(CountExampleSentences(word, dictionary.sentencesPath), 1);
             const ChoiceSet choice = BuildChoice(
                 word, LoadChoicePool(selection, number), 2,
-                [&dictionary](const QString& w) { return OptionMeaning(dictionary, w); });
+                [&dictionary](const QString& w) { return OptionMeaning(dictionary, w); }, random);
             EXPECT_EQ(QSet<QString>(choice.words.begin(), choice.words.end()).size(), 4);
             for (int slot = 0; slot < 4; ++slot) {
                 EXPECT_TRUE(choice.enabled[slot]);

@@ -119,10 +119,10 @@ TEST(StudyCard, TinyPoolLeavesOptionsEmptyAndDisabled) {
 
 TEST(StudyCard, SeededGeneratorRepeatsItsChoices) {
     const QStringList pool = Words({"a", "b", "c", "d", "e", "f"});
-    SeedStudyRandom(7);
-    const ChoiceSet first = BuildChoice(QStringLiteral("x"), pool, 1, {});
-    SeedStudyRandom(7);
-    const ChoiceSet second = BuildChoice(QStringLiteral("x"), pool, 1, {});
+    std::mt19937 firstRandom(7);
+    const ChoiceSet first = BuildChoice(QStringLiteral("x"), pool, 1, {}, firstRandom);
+    std::mt19937 secondRandom(7);
+    const ChoiceSet second = BuildChoice(QStringLiteral("x"), pool, 1, {}, secondRandom);
     EXPECT_EQ(first.words, second.words);
     EXPECT_EQ(first.right, second.right);
 }

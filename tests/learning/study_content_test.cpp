@@ -20,7 +20,7 @@ namespace {
 class StudyContentTest : public ::testing::Test {
 protected:
     test::StudyFixture fixture_;
-    BookSelection& selection_ = Selection();
+    BookSelection& selection_ = fixture_.selection;
 
     std::function<QString(const QString&)> MeaningOf() {
         return [this](const QString& word) { return OptionMeaning(fixture_.dictionary, word); };
@@ -168,7 +168,7 @@ TEST_F(StudyContentTest, WordRecordAndExampleSentence) {
 }
 
 TEST_F(StudyContentTest, HardWordButtonsAndHotKey) {
-    HardWordStore store(fixture_.dictionary);
+    HardWordStore store(fixture_.dictionary, selection_);
     store.Open(fixture_.settings);
     StudySession session;
     session.StartUnit({QStringLiteral("don't"), QStringLiteral("cat")}, 2, 3);

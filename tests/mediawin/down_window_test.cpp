@@ -69,8 +69,7 @@ protected:
 
         // Book 30: three words in the volume, one elsewhere; listening items in two units.
         const QString sme = EscapeDbText(kVolume);
-        SetBookFolder(QString());  // the temporary installation's book folder
-        const QString book = BookFolder();
+        const QString book = BookFolder();  // the temporary installation's book folder
         ASSERT_TRUE(test::MakeDatabase(
             book + "/30.db",
             {"CREATE TABLE curriculum(SME TEXT, CA INTEGER)",

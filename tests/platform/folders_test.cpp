@@ -35,14 +35,14 @@ TEST(Paths, DataFolderFollowsTheAppPathValue) {
     EXPECT_FALSE(UseAppDataFolder());
     EXPECT_EQ(DataPath("config.ini"), folders.appDir() + "/config.ini");
 
-    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
-                                          "%AppData%\\LantorVobi");
+    RegistryStore().WriteString(RegistryRoot::CurrentUser, "SOFTWARE\\Vobi", "AppPath",
+                                "%AppData%\\LantorVobi");
     InitAppFolders({folders.appDir(), folders.dataDir()});
     EXPECT_TRUE(UseAppDataFolder());
     EXPECT_EQ(DataPath("config.ini"), folders.dataDir() + "/config.ini");
 
-    RegistryStore::Instance().WriteString(RegistryRoot::CurrentUser, "Software\\Vobi", "AppPath",
-                                          "C:\\Program Files\\Vobi");
+    RegistryStore().WriteString(RegistryRoot::CurrentUser, "Software\\Vobi", "AppPath",
+                                "C:\\Program Files\\Vobi");
     InitAppFolders({folders.appDir(), folders.dataDir()});
     EXPECT_FALSE(UseAppDataFolder());
 }

@@ -89,7 +89,7 @@ TEST_F(ShellWindows, SettingsWindowStoresEveryChangeAtOnce) {
         context_.settings = AppSettings{};
         LoadAppSettings(context_.settings);
 
-        CSettingWnd w(context_.settings);
+        CSettingWnd w(context_.settings, context_.registry);
         ASSERT_TRUE(w.Create(nullptr, "设置"));
         w.ShowWindow();
         test::Pump(20);
@@ -110,7 +110,7 @@ TEST_F(ShellWindows, SettingsWindowShowsTheCurrentValues) {
     WriteProfileString(DataPath("config.ini"), "window", "ExitStyle", "1");
     WriteProfileString(DataPath("config.ini"), "write", "num", "30");
     LoadAppSettings(context_.settings);
-    CSettingWnd w(context_.settings);
+    CSettingWnd w(context_.settings, context_.registry);
     w.startPage = 1;
     ASSERT_TRUE(w.Create(nullptr, "设置"));
     w.ShowWindow();
@@ -131,7 +131,7 @@ protected:
     void SetUp() override {
         ShellWindows::SetUp();
         test::BuildContentFolder(folders_.appDir() + "/book");
-        LoadBookSelection(false, QString());
+        context_.selection.LoadBookSelection(false, QString());
         ASSERT_TRUE(frame_.CreateMainWindow());
         frame_.ShowWindow();
         test::Pump(30);
@@ -258,12 +258,12 @@ protected:
         WriteProfileString(book + "book.ini", "hot", "1", "A");
         WriteProfileString(book + "book.ini", "hot", "2", "B");
         context_.settings.loggedIn = true;
-        LoadBookSelection(true, "amy");
+        context_.selection.LoadBookSelection(true, "amy");
     }
 };
 
 TEST_F(BookChooserTest, ShowsBadgesAndTilesAndChoosesAVolume) {
-    CChsBook w(context_.settings);
+    CChsBook w(context_.settings, context_.selection);
     ASSERT_TRUE(w.Create(nullptr, "选择课本"));
     w.ShowWindow();
     test::Pump(30);
@@ -301,13 +301,13 @@ TEST_F(BookChooserTest, ShowsBadgesAndTilesAndChoosesAVolume) {
     EXPECT_EQ(UnescapeDbText(GetProfileString(count, "book", "CurriculumName")), "四年级上册");
     EXPECT_EQ(GetProfileString(DataPath("count.dll"), "book", "choose"), "7");
     EXPECT_EQ(Config("window", "Plan"), "1");
-    EXPECT_EQ(Selection().volumeName, "四年级上册");
+    EXPECT_EQ(context_.selection.volumeName, "四年级上册");
 }
 
 // The volume studied now is marked; a book without a skin picture shows the covers that its
 // book folder brings, and nothing where there is none.
 TEST_F(BookChooserTest, MarksTheCurrentVolumeAndShowsBookFolderCovers) {
-    BookSelection& selection = Selection();
+    BookSelection& selection = context_.selection;
     selection.bookId = 7;
     selection.bookName = "A";
     selection.volumeName = "二年级上册";
@@ -318,7 +318,7 @@ TEST_F(BookChooserTest, MarksTheCurrentVolumeAndShowsBookFolderCovers) {
     cover.fill(Qt::yellow);
     ASSERT_TRUE(cover.save(folders_.appDir() + "/book/" + BookCoverName(7, 1)));
 
-    CChsBook w(context_.settings);
+    CChsBook w(context_.settings, context_.selection);
     ASSERT_TRUE(w.Create(nullptr, "选择课本"));
     w.ShowWindow();
     test::Pump(30);
@@ -333,7 +333,7 @@ TEST_F(BookChooserTest, MarksTheCurrentVolumeAndShowsBookFolderCovers) {
 }
 
 TEST_F(BookChooserTest, ClickingTheShownBookKeepsItsTiles) {
-    CChsBook w(context_.settings);
+    CChsBook w(context_.settings, context_.selection);
     ASSERT_TRUE(w.Create(nullptr, "选择课本"));
     w.ShowWindow();
     test::Pump(30);

@@ -17,7 +17,7 @@ class PopWndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseBuiltSkin();
-        RegistryStore::Instance().DeleteKey(RegistryRoot::CurrentUser, kKey);
+        registry_.DeleteKey(RegistryRoot::CurrentUser, kKey);
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -27,10 +27,8 @@ protected:
         }
         test::PumpUntil([] { return CPopWnd::OpenCount() == 0; });
     }
-    static uint32_t Count() {
-        return RegistryStore::Instance()
-            .ReadDword(RegistryRoot::CurrentUser, kKey, QString())
-            .value_or(0);
+    uint32_t Count() const {
+        return registry_.ReadDword(RegistryRoot::CurrentUser, kKey, QString()).value_or(0);
     }
     static CPopWnd* Newest() {
         CPopWnd* found = nullptr;
@@ -43,13 +41,15 @@ protected:
     }
     static inline const QString kKey = QStringLiteral("Software\\Vobi\\Push");
     test::TempAppFolders folders_;
+    RegistryStore registry_;  // registry.ini of the temporary configuration folder
+    CPushManager pushes_{registry_};
 };
 
 TEST_F(PopWndTest, RewardNoticeSlidesIntoTheCornerCountsAndClosesByItself) {
-    EXPECT_FALSE(CPushManager::Instance().ShowPushMessage(QString()));
+    EXPECT_FALSE(pushes_.ShowPushMessage(QString()));
     EXPECT_EQ(CPopWnd::OpenCount(), 0);
 
-    ASSERT_TRUE(CPushManager::Instance().ShowPushMessage("你得到了10朵小红花"));
+    ASSERT_TRUE(pushes_.ShowPushMessage("你得到了10朵小红花"));
     CPopWnd* w = Newest();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->message().title, "你得到了10朵小红花");
@@ -73,11 +73,11 @@ TEST_F(PopWndTest, RewardNoticeSlidesIntoTheCornerCountsAndClosesByItself) {
 }
 
 TEST_F(PopWndTest, CloseButtonAndNeverAgainCount) {
-    RegistryStore::Instance().WriteDword(RegistryRoot::CurrentUser, kKey, QString(), 0xFFFFFFFFu);
+    registry_.WriteDword(RegistryRoot::CurrentUser, kKey, QString(), 0xFFFFFFFFu);
     PushMessage m;
     m.title = "hello";
     m.windowAnimation = false;
-    auto* w = new CPopWnd(m);
+    auto* w = new CPopWnd(m, registry_);
     ASSERT_TRUE(w->ShowNotice());
     ASSERT_TRUE(test::PumpUntil([&] { return w->isVisible(); }));
     EXPECT_EQ(Count(), 0xFFFFFFFFu);
@@ -95,16 +95,16 @@ TEST_F(PopWndTest, CloseButtonAndNeverAgainCount) {
 
 TEST_F(PopWndTest, WhatsNewShowsOnceAfterAnUpdate) {
     const QString config = UserDataPath("config.ini");
-    EXPECT_FALSE(CPushManager::Instance().ShowWhatsNew());
+    EXPECT_FALSE(pushes_.ShowWhatsNew());
     WriteProfileString(config, "Main", "NewUpdata", "1");
-    ASSERT_TRUE(CPushManager::Instance().ShowWhatsNew());
+    ASSERT_TRUE(pushes_.ShowWhatsNew());
     EXPECT_EQ(GetProfileInt(config, "Main", "NewUpdata", 7), 0);
     CPopWnd* w = Newest();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->message().caption, "新增功能");
     EXPECT_EQ(w->message().title, "1.新增Lantor益智游戏.");
     EXPECT_EQ(w->message().autoClose, 0);
-    EXPECT_FALSE(CPushManager::Instance().ShowWhatsNew());
+    EXPECT_FALSE(pushes_.ShowWhatsNew());
     const QString shots = qEnvironmentVariable("VOBI_STUDY_SHOTS");
     if (!shots.isEmpty()) {
         test::PumpUntil([&] { return w->isVisible(); });

@@ -38,6 +38,7 @@ protected:
         test::UseBuiltSkin();
         context_.settings = fixture_.settings;
         context_.dictionary = fixture_.dictionary;
+        context_.selection = fixture_.selection;
         context_.settings.chosenOnce = true;
         context_.hardWords.Open(context_.settings);
         CStudyPage& page = frame_.StudyPage();
@@ -182,7 +183,7 @@ TEST_F(StudyPageTest, WordButtonsAndListFollowTheCurrentWord) {
     EXPECT_EQ(session().current, 5);
     EXPECT_FALSE(Visible("NextG"));
     EXPECT_TRUE(Visible("StudyOk"));
-    EXPECT_EQ(Selection().ReadStudiedCount(), 4);
+    EXPECT_EQ(context_.selection.ReadStudiedCount(), 4);
     EXPECT_EQ(ListTexts(), QStringList({"apple", "banana", "cat", "dog", "???"}));
     // Back to word 1 through the list and the "LastG" button.
     frame_.FindControl<CListUI>("Wordlist")->SelectItem(1);
@@ -193,7 +194,7 @@ TEST_F(StudyPageTest, WordButtonsAndListFollowTheCurrentWord) {
     EXPECT_FALSE(Visible("LastG"));
     EXPECT_EQ(ListTexts(), QStringList({"???", "banana", "cat", "dog", "egg"}));
     // The count is never lowered.
-    EXPECT_EQ(Selection().ReadStudiedCount(), 4);
+    EXPECT_EQ(context_.selection.ReadStudiedCount(), 4);
 }
 
 TEST_F(StudyPageTest, FourStepsWithTheKeyboardMasterTheWord) {
@@ -288,7 +289,7 @@ TEST_F(StudyPageTest, UnitFinishedRewardsOnceAndRestarts) {
     EXPECT_TRUE(dialogStudyHardEnabled_);
     EXPECT_TRUE(dialogStudyNextEnabled_);
     EXPECT_EQ(session().current, 1);
-    EXPECT_EQ(Selection().ReadStudiedCount(), 0);
+    EXPECT_EQ(context_.selection.ReadStudiedCount(), 0);
     EXPECT_TRUE(
         MissionLog::ForUser("tom").IsDone("Study", MissionLog::StudyKey(12, "三年级上册", 1)));
 
@@ -309,7 +310,7 @@ TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
     AnswerStudyOk("StudyNext");
     FinishWithStudyOk();
     EXPECT_TRUE(requests_.isEmpty());
-    EXPECT_EQ(Selection().ReadUnitNumber(), 2);
+    EXPECT_EQ(context_.selection.ReadUnitNumber(), 2);
     EXPECT_EQ(session().studyList, QStringList({"ice cream", "don't", "fish"}));
     // "I like ice cream.": the phrase and the full stop after it are red, the rest is not.
     auto* rich = frame_.FindControl<CRichEditUI>("LijuEn");
@@ -326,13 +327,13 @@ TEST_F(StudyPageTest, SkippedCardsEarnNothingAndNextUnitMovesOn) {
     EXPECT_EQ(colourAt(16), QColor(Qt::red));
     EXPECT_TRUE(frame_.IsControlEnabled("LastD"));
     Click("LastD");
-    EXPECT_EQ(Selection().ReadUnitNumber(), 1);
+    EXPECT_EQ(context_.selection.ReadUnitNumber(), 1);
     EXPECT_EQ(session().wordCount, 5);
 }
 
 TEST_F(StudyPageTest, TheUnitStaysVisibleBesideALongBookName) {
     context_.settings.chosenOnce = false;  // a first start on the default book: no hint either
-    BookSelection& book = Selection();
+    BookSelection& book = context_.selection;
     book.bookName = QStringLiteral("小树苗英语(三年级起)小树苗英语(三年级起)小树苗英语(三年级起)");
     book.SaveBookSelection();
     book.ReloadBookSelection();
@@ -356,7 +357,7 @@ TEST_F(StudyPageTest, TheUnitStaysVisibleBesideALongBookName) {
 TEST_F(StudyPageTest, AUnitWithoutWordsShowsTheBookHint) {
     Click("NextD");
     Click("NextD");
-    EXPECT_EQ(Selection().ReadUnitNumber(), 3);
+    EXPECT_EQ(context_.selection.ReadUnitNumber(), 3);
     EXPECT_TRUE(session().empty());
     EXPECT_TRUE(ListTexts().isEmpty());
     EXPECT_TRUE(Visible("ClickChsBook"));

@@ -43,9 +43,9 @@ protected:
         s.loggedIn = true;
         s.userName = QStringLiteral("tom");
         s.hardWordMigrated = true;
-        Selection() = BookSelection{};
-        Selection().countPath = UserDataPath(QStringLiteral("count.dll"));
-        store_ = HardWordStore(dictionary_);
+        selection_ = BookSelection{};
+        selection_.countPath = UserDataPath(QStringLiteral("count.dll"));
+        store_ = HardWordStore(dictionary_, selection_);
     }
 
     QString userFile() const { return UserDataPath(QStringLiteral("User/tom/")) + kName; }
@@ -58,7 +58,7 @@ protected:
         return QueryRows(userFile(), QStringLiteral("select * from hardword"));
     }
     int canUpload() const {
-        return GetProfileInt(Selection().countPath, QStringLiteral("book"),
+        return GetProfileInt(selection_.countPath, QStringLiteral("book"),
                              QStringLiteral("CanUpData"), -1);
     }
     void MakeShared(const QStringList& inserts) {
@@ -70,7 +70,8 @@ protected:
     std::unique_ptr<test::TempAppFolders> folders_;
     AppSettings settings_;
     DictionaryStore dictionary_;
-    HardWordStore store_{dictionary_};
+    BookSelection selection_;
+    HardWordStore store_{dictionary_, selection_};
 };
 
 TEST_F(HardWordStoreTest, FirstOpenCreatesTheTableAndSetsTheFlag) {
@@ -176,7 +177,7 @@ TEST_F(HardWordStoreTest, JournalLeftByAKilledWriteIsRolledBack) {
     const QStringList before = rows();
     ASSERT_TRUE(test::MakeHotJournal(userFile(), "INSERT INTO hardword VALUES(?1,'d','',0)"));
 
-    store_ = HardWordStore{dictionary_};
+    store_ = HardWordStore(dictionary_, selection_);
     store_.Open(settings_);
     EXPECT_EQ(store_.userWordCount, 2);
     EXPECT_EQ(store_.CountWords(userFile()), 2);
@@ -194,19 +195,28 @@ TEST_F(HardWordStoreTest, EmptyUserFileWithoutSharedFileGetsTheTable) {
     EXPECT_EQ(store_.CountWords(userFile()), 0);
 }
 
+TEST_F(HardWordStoreTest, AddedWordsTakeTheClocksDate) {
+    // Just before midnight of a leap day: the date is the clock's, not the machine's.
+    store_ = HardWordStore(dictionary_, selection_,
+                           [] { return QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)); });
+    store_.Open(settings_);
+    EXPECT_TRUE(store_.SetHardWord(false, QStringLiteral("apple"), 12));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("apple|2024-02-29|#12|#0")});
+}
+
 TEST_F(HardWordStoreTest, KeyCaseRulesLibIdAndUploadFlag) {
     store_.Open(settings_);
-    Selection().WriteCanUpload(false);
+    selection_.WriteCanUpload(false);
     EXPECT_TRUE(store_.SetHardWord(false, QStringLiteral("apple"), 12));
     EXPECT_EQ(canUpload(), 1);
-    Selection().WriteCanUpload(false);
+    selection_.WriteCanUpload(false);
     EXPECT_TRUE(
         store_.SetHardWord(false, QStringLiteral("Apple"), 0));  // the key is case-sensitive
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("apple|%1|#12|#0").arg(kToday),
                                    QStringLiteral("Apple|%1||#0").arg(kToday)}));
     EXPECT_EQ(canUpload(), 1);
 
-    Selection().WriteCanUpload(false);
+    selection_.WriteCanUpload(false);
     EXPECT_TRUE(store_.SetHardWord(false, QStringLiteral("apple"), 3));  // already there
     EXPECT_EQ(canUpload(), 0);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("加入单词错误信息")));
@@ -218,7 +228,7 @@ TEST_F(HardWordStoreTest, KeyCaseRulesLibIdAndUploadFlag) {
     EXPECT_EQ(canUpload(), 1);
 
     store_.SetHardWord(false, QStringLiteral("cat"), 0);
-    Selection().WriteCanUpload(false);
+    selection_.WriteCanUpload(false);
     EXPECT_TRUE(store_.RemoveFromBook(QStringLiteral("CAT")));
     EXPECT_EQ(store_.CountWords(userFile()), 0);
     EXPECT_EQ(canUpload(), 1);
@@ -279,7 +289,7 @@ TEST_F(HardWordStoreTest, MissingAndTablelessFiles) {
 TEST_F(HardWordStoreTest, ImportSplitsPhrasesAndTakesTheDictionarySpelling) {
     store_.Open(settings_);
     store_.SetHardWord(false, QStringLiteral("cat"), 0);
-    Selection().WriteCanUpload(false);
+    selection_.WriteCanUpload(false);
     test::TempFolder in;
     const QString file =
         in.write(QStringLiteral("in.txt"),

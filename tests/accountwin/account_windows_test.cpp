@@ -393,8 +393,8 @@ TEST_F(AccountWindows, StalledServiceLeavesEveryWindowResponsive) {
          "GetPhoneCode"},
         {"registration", reg, "BtnRegister"},
         {"binding code",
-         [url] {
-             auto w = std::make_unique<CMobileBd>();
+         [this, url] {
+             auto w = std::make_unique<CMobileBd>(registry_);
              w->serviceUrl = url;
              w->userName = "amy";
              EXPECT_TRUE(w->Create(nullptr, "绑定手机"));
@@ -403,8 +403,8 @@ TEST_F(AccountWindows, StalledServiceLeavesEveryWindowResponsive) {
          },
          "GetCode"},
         {"phone binding",
-         [url] {
-             auto w = std::make_unique<CMobileBd>();
+         [this, url] {
+             auto w = std::make_unique<CMobileBd>(registry_);
              w->serviceUrl = url;
              w->userName = "amy";
              w->receivedCode = "a1b2c3";

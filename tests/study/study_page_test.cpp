@@ -416,7 +416,7 @@ TEST_F(StudyPageTest, FetchedWordSoundIsDroppedWhileTheHardWordBookIsOpen) {
     file.write("ID3 sound");
     file.close();
 
-    CSettingWnd book(context_.settings);  // the hard-word book's window class
+    CSettingWnd book(context_.settings, context_.registry);  // the hard-word book's window class
     ASSERT_TRUE(book.Create(nullptr, "book"));
     book.ShowWindow();
     test::Pump(20);

@@ -78,6 +78,26 @@ std::intptr_t CCodeWnd::HandleMessage(unsigned message, std::uintptr_t wParam, s
     return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
 }
 
+void CCodeWnd::RequestCodeFromButton(std::function<void()> showFailure) {
+    receivedCode.clear();
+    SetControlEnabled(QStringLiteral("GetCode"), false);
+    const QString url = serviceUrl;
+    codeRequest_.Start([url, number = phone] { return CAccountClient(url, url).RegCode(number); },
+                       [this, showFailure = std::move(showFailure)](const QString& reply) {
+                           SetControlEnabled(QStringLiteral("GetCode"), true);
+                           if (IsClosed()) {
+                               return;
+                           }
+                           if (IsFailedCodeReply(reply)) {
+                               showFailure();
+                               return;
+                           }
+                           receivedCode = reply;
+                           SetControlVisible(QStringLiteral("CodeError"), false);
+                           countdown_.Start();
+                       });
+}
+
 // ---------------------------------------------------------------- CRegister
 
 void CRegister::Notify(TNotifyUI& msg) {
@@ -284,24 +304,7 @@ void CMobileBd::Notify(TNotifyUI& msg) {
             SetControlVisible(QStringLiteral("MobileError"), true);
             return;
         }
-        receivedCode.clear();
-        SetControlEnabled(QStringLiteral("GetCode"), false);
-        const QString url = serviceUrl;
-        codeRequest_.Start(
-            [url, number = phone] { return CAccountClient(url, url).RegCode(number); },
-            [this](const QString& reply) {
-                SetControlEnabled(QStringLiteral("GetCode"), true);
-                if (IsClosed()) {
-                    return;
-                }
-                if (IsFailedCodeReply(reply)) {
-                    ShowCodeError();
-                    return;
-                }
-                receivedCode = reply;
-                SetControlVisible(QStringLiteral("CodeError"), false);
-                countdown_.Start();
-            });
+        RequestCodeFromButton([this] { ShowCodeError(); });
     } else if (name == QLatin1String("btnbd")) {
         phone = GetControlText(QStringLiteral("Mobile"));
         if (phone.size() != 11) {
@@ -356,25 +359,10 @@ void CBackPwWnd::Notify(TNotifyUI& msg) {
     }
     const QString name = msg.pSender->GetName();
     if (name == QLatin1String("GetCode")) {
-        receivedCode.clear();
-        SetControlEnabled(QStringLiteral("GetCode"), false);
-        const QString url = serviceUrl;
-        codeRequest_.Start(
-            [url, number = phone] { return CAccountClient(url, url).RegCode(number); },
-            [this](const QString& reply) {
-                SetControlEnabled(QStringLiteral("GetCode"), true);
-                if (IsClosed()) {
-                    return;
-                }
-                if (IsFailedCodeReply(reply)) {
-                    SetControlText(QStringLiteral("CodeError"), LoginText("PhoneCodeFail"));
-                    SetControlVisible(QStringLiteral("CodeError"), true);
-                    return;
-                }
-                receivedCode = reply;
-                SetControlVisible(QStringLiteral("CodeError"), false);
-                countdown_.Start();
-            });
+        RequestCodeFromButton([this] {
+            SetControlText(QStringLiteral("CodeError"), LoginText("PhoneCodeFail"));
+            SetControlVisible(QStringLiteral("CodeError"), true);
+        });
     } else if (name == QLatin1String("btnSure")) {
         const QString newPassword = GetControlText(QStringLiteral("NewPw"));
         const QString code = GetControlText(QStringLiteral("Code"));

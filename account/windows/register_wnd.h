@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vobi {
 
 class RegistryStore;
@@ -48,6 +50,11 @@ public:
     QString serviceUrl;
 
 protected:
+    // The "GetCode" button of the phone-binding and recovery windows: asks the service to send
+    // a code to `phone`; the button waits disabled. A code received goes into receivedCode,
+    // hides "CodeError" and starts the count-down; a failed reply calls `showFailure`.
+    void RequestCodeFromButton(std::function<void()> showFailure);
+
     CodeCountdown countdown_;
     // The service calls run on workers; a closed window drops their results.
     ServiceRequest codeRequest_;  // the SMS code

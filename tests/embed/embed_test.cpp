@@ -2,6 +2,7 @@
 #include "embed/web_browser.h"
 #include "platform/paths.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,17 +17,7 @@
 namespace vobi {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::WaitFor;
 
 class RecordingHandler : public WebEventHandler {
 public:

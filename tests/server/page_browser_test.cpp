@@ -3,6 +3,7 @@
 
 #include "account/protocol.h"
 #include "tests/server/server_process.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,7 @@
 namespace vobi {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using test::WaitFor;
 
 // Records every alert, confirm and prompt: the hostile values try to raise one.
 class WatchedPage : public QWebEnginePage {

@@ -281,10 +281,9 @@ QFont FittedFont(const QString& family, const QString& text, int start, int widt
     return font;
 }
 
-QImage WordCard(const QString& word, const QString& meaning, int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
+// The rounded card in the word's colour that word cards and word pictures share; returns the
+// card's rectangle. Leaves `p` antialiased.
+QRectF DrawCardBackground(QPainter& p, const QString& word, int width, int height) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF card(3, 3, width - 6, height - 6);
@@ -293,6 +292,14 @@ QImage WordCard(const QString& word, const QString& meaning, int width, int heig
     p.fillPath(path, CardColour(word));
     p.setPen(QPen(CardColour(word).darker(140), 3));
     p.drawPath(path);
+    return card;
+}
+
+QImage WordCard(const QString& word, const QString& meaning, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    DrawCardBackground(p, word, width, height);
 
     const QString emoji = EmojiFor(word);
     const int textTop = emoji.isEmpty() ? height / 5 : height * 11 / 20;
@@ -382,14 +389,7 @@ QImage WordPicture(const QString& word, int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF card(3, 3, width - 6, height - 6);
-    QPainterPath path;
-    path.addRoundedRect(card, width / 10.0, width / 10.0);
-    p.fillPath(path, CardColour(word));
-    p.setPen(QPen(CardColour(word).darker(140), 3));
-    p.drawPath(path);
+    const QRectF card = DrawCardBackground(p, word, width, height);
     const QString emoji = EmojiFor(word);
     if (emoji.isEmpty()) {
         DrawShape(p, word, card.adjusted(width / 4.0, height / 4.0, -width / 4.0, -height / 4.0));

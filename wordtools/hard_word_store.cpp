@@ -583,7 +583,7 @@ bool HardWordStore::ImportWords(const QString& source) {
         previousAdded = true;
     }
     if (collected.isEmpty()) {
-        return true;
+        return false;  // nothing new: every word was unknown or already in the book
     }
     Connection c(userFile, false);
     if (!c.ok()) {

@@ -73,8 +73,8 @@ public:
     // Adds the words of a text file of whitespace-separated words (UTF-8 or ANSI, see
     // DecodeWordListText): each token is looked up case-insensitively in the dictionary and
     // added in the dictionary's spelling unless unknown or already in the book. All inserts
-    // run in one transaction. False when the file cannot be read or the book cannot be
-    // opened.
+    // run in one transaction. False when the file cannot be read, when it holds no new
+    // word the dictionary knows, or when the book cannot be opened.
     bool ImportWords(const QString& source);
 
     // book.ini [hardword] "newname" when it is a plain file name (no folder part, not "."

@@ -38,7 +38,12 @@ bool CdataSection(const QString& reply, qsizetype from, qsizetype limit, QString
         return false;
     }
     const qsizetype body = start + open.size();
-    const qsizetype end = reply.indexOf(QStringLiteral("]]"), body);
+    // The section ends at "]]>"; a bare "]]" ends it only when no "]]>" follows, so a text
+    // that itself ends in "]" (a phonetic "[ˈæpəl]") keeps its bracket.
+    qsizetype end = reply.indexOf(QStringLiteral("]]>"), body);
+    if (end < 0) {
+        end = reply.indexOf(QStringLiteral("]]"), body);
+    }
     if (end < 0) {
         return false;
     }

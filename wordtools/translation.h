@@ -44,8 +44,9 @@ struct TranslationReply {
     QString explanations[3];
 };
 
-// Reads a reply. Never fails: a missing or unterminated section reads as empty (and ends
-// the search for later sections), a missing or unreadable error code as 0.
+// Reads a reply. A CDATA section runs from "CDATA[" to the next "]]>" (to the next "]]"
+// when the reply holds no "]]>" after it). Never fails: a missing or unterminated section reads as
+// empty (and ends the search for later sections), a missing or unreadable error code as 0.
 TranslationReply ParseTranslationReply(const QString& reply);
 
 // The text shown for a result: with a phonetic "query   [phonetic]   " and a line break;

@@ -303,7 +303,7 @@ TEST_F(HardWordStoreTest, ImportSplitsPhrasesAndTakesTheDictionarySpelling) {
     EXPECT_EQ(QueryRows(userFile(), QStringLiteral("select LibID, AddDate from hardword where "
                                                    "Word='ice'")),
               QStringList{QStringLiteral("|") + kToday});
-    EXPECT_EQ(canUpload(), 0);  // imports do not ask for an upload
+    EXPECT_EQ(canUpload(), 0);               // imports do not ask for an upload
     EXPECT_FALSE(store_.ImportWords(file));  // nothing new: every word is there already
     EXPECT_FALSE(store_.ImportWords(in.write(QStringLiteral("unknown.txt"), "zzz qqq\r\n")));
     EXPECT_FALSE(store_.ImportWords(in.file(QStringLiteral("missing.txt"))));

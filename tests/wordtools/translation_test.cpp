@@ -55,23 +55,31 @@ TEST(TranslationReplyTest, ReadsRepliesOfEveryShape) {
                               "<translation><![CDATA[b]]></translation><explains>"
                               "<ex><![CDATA[c]]></ex></explains><web><![CDATA[d]]></web>")),
          Kind::Result, 0, QStringLiteral("a\nb\nc\n")},
+        {"phonetic ending in a bracket",
+         Reply(QStringLiteral("<errorCode>0</errorCode><query><![CDATA[a]]></query>"
+                              "<translation><![CDATA[b]]></translation>"
+                              "<phonetic><![CDATA[美 [x]]]></phonetic>")),
+         Kind::Result, 0, QStringLiteral("a   [美 [x]]   \nb\n")},
         {"error 20", Reply(QStringLiteral("<errorCode>20</errorCode>\n")), Kind::Error, 20, {}},
-        {"error 50 with blanks", Reply(QStringLiteral("<errorCode> 50 </errorCode>")),
-         Kind::Error, 50, {}},
+        {"error 50 with blanks",
+         Reply(QStringLiteral("<errorCode> 50 </errorCode>")),
+         Kind::Error,
+         50,
+         {}},
         {"no query", QStringLiteral("no query"), Kind::NoQuery, 30, {}},
         {"empty", QString(), Kind::Empty, 0, {}},
         {"pseudo-reply 12002", QStringLiteral("12002"), Kind::Result, 0, QStringLiteral("\n\n")},
         {"pseudo-reply 12007", QStringLiteral("12007"), Kind::Result, 0, QStringLiteral("\n\n")},
         {"unterminated error code", QStringLiteral("<errorCode>20"), Kind::Result, 0,
          QStringLiteral("\n\n")},
-        {"unreadable error code", Reply(QStringLiteral("<errorCode>x</errorCode>")),
-         Kind::Result, 0, QStringLiteral("\n\n")},
+        {"unreadable error code", Reply(QStringLiteral("<errorCode>x</errorCode>")), Kind::Result,
+         0, QStringLiteral("\n\n")},
         {"unterminated query CDATA",
          QStringLiteral("<errorCode>0</errorCode><query><![CDATA[apple"), Kind::Result, 0,
          QStringLiteral("\n\n")},
         {"unterminated translation",
-         QStringLiteral("<errorCode>0</errorCode><![CDATA[apple]]><![CDATA[苹"), Kind::Result,
-         0, QStringLiteral("apple\n\n")},
+         QStringLiteral("<errorCode>0</errorCode><![CDATA[apple]]><![CDATA[苹"), Kind::Result, 0,
+         QStringLiteral("apple\n\n")},
         {"phonetic tag without section",
          QStringLiteral("<errorCode>0</errorCode><![CDATA[a]]><![CDATA[b]]><phonetic>"),
          Kind::Result, 0, QStringLiteral("a   []   \nb\n")},
@@ -118,8 +126,7 @@ TEST(TranslationReplyTest, HugeAndBrokenRepliesAreSafe) {
 TEST(TranslationRequestTest, EscapesTheInput) {
     EXPECT_EQ(EscapeTranslationQuery(QStringLiteral("don't stop!")), "don't%20stop!");
     EXPECT_EQ(EscapeTranslationQuery(QStringLiteral("a&b=c+d#e?f")), "a%26b%3dc%2bd%23e%3ff");
-    EXPECT_EQ(EscapeTranslationQuery(QStringLiteral("50% (x*y)-z._~/:")),
-              "50%25%20(x*y)-z._~/:");
+    EXPECT_EQ(EscapeTranslationQuery(QStringLiteral("50% (x*y)-z._~/:")), "50%25%20(x*y)-z._~/:");
     EXPECT_EQ(EscapeTranslationQuery(QStringLiteral("苹果")), "%e8%8b%b9%e6%9e%9c");
     // Cut at the limit on a character boundary, never inside an escape.
     const QByteArray cut = EscapeTranslationQuery(QString(400, u'a') + QString(300, u'é'));

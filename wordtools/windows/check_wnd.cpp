@@ -59,10 +59,11 @@ WordDetails LoadWordDetails(const QString& word, const QString& dictionaryPath,
     details.britishPhonetic = store.entryBritishPhonetic;
     details.americanPhonetic = store.entryAmericanPhonetic;
     details.meaning = store.entryMeaning;
-    const int count = CountExampleSentences(word, sentencesPath);
+    // The sentences are stored under the dictionary's spelling of the word.
+    const int count = CountExampleSentences(details.word, sentencesPath);
     for (int n = 1; n <= count; ++n) {
         ExampleSentence sentence;
-        if (LoadExampleSentence(word, n, sentence, sentencesPath)) {
+        if (LoadExampleSentence(details.word, n, sentence, sentencesPath)) {
             details.sentences.append(sentence);
         }
     }
@@ -249,7 +250,7 @@ void CCheckWnd::Notify(TNotifyUI& msg) {
     } else if (name == u"CLijuMp3") {
         for (CControlUI* c = msg.pSender; c; c = c->GetParent()) {
             if (auto* item = dynamic_cast<CListContainerElementUI*>(c)) {
-                sentenceSounds_.PlaySentence(wordText_, item->GetIndex() + 1, true);
+                sentenceSounds_.PlaySentence(details_.word, item->GetIndex() + 1, true);
                 break;
             }
         }

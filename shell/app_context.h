@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/account_client.h"
 #include "content/book_selection.h"
 #include "content/dictionary.h"
 #include "media/sound_device.h"
@@ -38,6 +39,9 @@ struct AppContext {
     SoundPlayer sounds{soundDevice};
     SentenceSoundPlayer sentenceSounds{soundDevice};
     WordImageFetcher wordImages;
+    // Makes the account service's client (callable from workers: it only reads the addresses
+    // fixed at start-up). Tests point it at their own service.
+    std::function<CAccountClient()> accountClient = [] { return CAccountClient(); };
 };
 
 }  // namespace vobi

@@ -11,11 +11,17 @@
 #include "settings/messages.h"
 #include "settings/settings.h"
 #include "shell/chs_book.h"
+#include "shell/exam_page.h"
 #include "shell/exit_wnd.h"
+#include "shell/game_page.h"
+#include "shell/home_page.h"
+#include "shell/lesson_page.h"
+#include "shell/listen_page.h"
 #include "shell/pop_wnd.h"
 #include "shell/setting_wnd.h"
 #include "shell/shell_rules.h"
 #include "shell/study_page.h"
+#include "shell/write_page.h"
 #include "ui/controls.h"
 #include "ui/dialog_builder.h"
 #include "ui/hotkey.h"
@@ -25,7 +31,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -47,10 +52,6 @@ struct PageInfo {
 constexpr PageInfo kPages[] = {
     {"Home", "Home.xml"},     {"Read", "read.xml"}, {"Study", "Study.xml"}, {"Write", "Write.xml"},
     {"Listen", "Listen.xml"}, {"Exam", "Exam.xml"}, {"Game", "Game.xml"}};
-
-QString GameDataFile() {
-    return UserDataPath(QStringLiteral("Game\\BallGameData.dll"));
-}
 
 }  // namespace
 
@@ -76,8 +77,48 @@ void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
 }
 
 CMainFrame::CMainFrame(AppContext& context)
-    : context_(context), study_(std::make_unique<CStudyPage>(*this, context)) {
+    : context_(context),
+      home_(std::make_unique<CHomePage>(*this)),
+      lesson_(std::make_unique<CLessonPage>(*this)),
+      study_(std::make_unique<CStudyPage>(*this, context)),
+      write_(std::make_unique<CWritePage>(*this)),
+      listen_(std::make_unique<CListenPage>(*this)),
+      exam_(std::make_unique<CExamPage>(*this)),
+      game_(std::make_unique<CGamePage>(*this)) {
+    pages_ = {home_.get(),   lesson_.get(), study_.get(), write_.get(),
+              listen_.get(), exam_.get(),   game_.get()};
     study_->openWriteTest = [this] { SelectTab(kWrite); };
+    BuildRoutes();
+}
+
+void CMainFrame::BuildRoutes() {
+    static const std::pair<const char*, ClickHandler> frameButtons[] = {
+        {"btnClose", &CMainFrame::OnClose},     {"btnMenu", &CMainFrame::OnMenu},
+        {"btnMin", &CMainFrame::OnMinimize},    {"btnMax", &CMainFrame::OnMaximize},
+        {"btnRestore", &CMainFrame::OnRestore}, {"chsbook", &CMainFrame::OnChooseBook},
+    };
+    for (const auto& [name, handler] : frameButtons) {
+        routes_.emplace(QLatin1String(name), Route{handler, nullptr});
+    }
+    for (CPage* page : pages_) {
+        for (const QString& name : page->ClickNames()) {
+            const bool added = routes_.emplace(name, Route{nullptr, page}).second;
+            Q_ASSERT_X(added, "CMainFrame", "a control name is claimed twice");
+            static_cast<void>(added);
+        }
+    }
+}
+
+WebBrowserControl* CMainFrame::Browser() const {
+    return exam_->Browser();
+}
+
+FlashPlayerControl* CMainFrame::LessonPlayer() const {
+    return lesson_->Player();
+}
+
+FlashPlayerControl* CMainFrame::GamePlayer() const {
+    return game_->Player();
 }
 
 CMainFrame::~CMainFrame() {
@@ -111,7 +152,9 @@ bool CMainFrame::CreateMainWindow() {
     }
     SetupHotKeys();
     SetupTray();
-    SetupEmbeddedControls();
+    for (CPage* page : pages_) {
+        page->Attach();
+    }
     context_.registry.WriteDword(
         RegistryRoot::CurrentUser,
         QStringLiteral("SOFTWARE\\Microsoft\\Internet "
@@ -124,34 +167,8 @@ bool CMainFrame::CreateMainWindow() {
     QObject::connect(&context_.sounds, &SoundPlayer::soundFetched, &mediaReceiver_,
                      [this] { PlayPendingSound(); });
     QObject::connect(&context_.wordImages, &WordImageFetcher::imageFetched, &mediaReceiver_,
-                     [this] { ReloadWordPicture(); });
+                     [this] { study_->ReloadWordPicture(); });
     return true;
-}
-
-void CMainFrame::SetupEmbeddedControls() {
-    if (auto* web = FindControl<CActiveXUI>(QStringLiteral("WebControl"))) {
-        browser_ = qobject_cast<WebBrowserControl*>(web->GetHostedWidget());
-        if (browser_) {
-            browser_->SetSilent(true);
-            // The web-page event handler connects here once it exists.
-        }
-    }
-    DebugTrace(QStringLiteral("加载看课文控件"));
-    if (auto* flash = FindControl<CActiveXUI>(QStringLiteral("FlashControl"))) {
-        lessonPlayer_ = qobject_cast<FlashPlayerControl*>(flash->GetHostedWidget());
-        if (lessonPlayer_) {
-            lessonPlayer_->SetAllowFullScreen(QStringLiteral("true"));
-            lessonPlayer_->SetBackgroundColor(0xFF000000);
-        }
-    }
-    DebugTrace(QStringLiteral("加载游戏控件"));
-    if (auto* flash = FindControl<CActiveXUI>(QStringLiteral("FlashGameControl"))) {
-        gamePlayer_ = qobject_cast<FlashPlayerControl*>(flash->GetHostedWidget());
-        if (gamePlayer_) {
-            gamePlayer_->SetAllowFullScreen(QStringLiteral("true"));
-            gamePlayer_->SetBackgroundColor(0xFF000000);
-        }
-    }
 }
 
 void CMainFrame::SetupTray() {
@@ -210,8 +227,8 @@ void CMainFrame::OnWindowInit() {
     }
     UpdateContentTabs();
     DebugTrace(QStringLiteral("开始绘制首页"));
-    DrawHomePage();
-    ShowWhatsNew();
+    home_->Enter();
+    context_.pushes.ShowWhatsNew();
 }
 
 void CMainFrame::UpdateContentTabs() {
@@ -237,9 +254,7 @@ void CMainFrame::Notify(TNotifyUI& msg) {
     } else if (type == QLatin1String("itemselect")) {
         OnItemSelect(msg);
     } else if (type == QLatin1String("itemclick")) {
-        OnItemClick(msg);
-    } else if (type == QLatin1String("killfocus")) {
-        OnKillFocus(msg);
+        OnMenuItem(msg);
     }
 }
 
@@ -248,69 +263,14 @@ void CMainFrame::OnClick(TNotifyUI& msg) {
         return;
     }
     const QString name = msg.pSender->GetName();
-    static const std::map<QString, ClickHandler> table = {
-        {"btnClose", &CMainFrame::OnClose},
-        {"btnMenu", &CMainFrame::OnMenu},
-        {"btnMin", &CMainFrame::OnMinimize},
-        {"btnMax", &CMainFrame::OnMaximize},
-        {"btnRestore", &CMainFrame::OnRestore},
-        {"btnOnline", &CMainFrame::OpenOnlineSupport},
-        {"ChsPhoto", &CMainFrame::ChooseUserPhoto},
-        {"BtnVideoLeft", &CMainFrame::ScrollHomeVideos},
-        {"BtnVideoRight", &CMainFrame::ScrollHomeVideos},
-        {"HomeUser", &CMainFrame::OpenUserCentreFromHome},
-        {"HomeGetScore", &CMainFrame::OpenUserCentreFromHome},
-        {"HomeLogin", &CMainFrame::LoginFromHome},
-        {"HomeRegister", &CMainFrame::RegisterFromHome},
-        {"HomeSign", &CMainFrame::SignIn},
-        {"HomeTranslate", &CMainFrame::OpenTranslation},
-        {"HomeSetting", &CMainFrame::OpenSettings},
-        {"BtnAboutScore", &CMainFrame::ShowPointsHelp},
-        {"BtnHomeQuestion", &CMainFrame::OpenQuestionnaire},
-        {"HomeGoods", &CMainFrame::OpenGoods},
-        {"HomeMyBook", &CMainFrame::OpenHardWordBook},
-        {"DownDyFlash", &CMainFrame::LessonAction},
-        {"RePlay", &CMainFrame::LessonAction},
-        {"LastReadD", &CMainFrame::LessonAction},
-        {"NextReadD", &CMainFrame::LessonAction},
-        {"NextMode", &CMainFrame::StudyAction},
-        {"NextG", &CMainFrame::StudyAction},
-        {"LastG", &CMainFrame::StudyAction},
-        {"StudyOk", &CMainFrame::StudyAction},
-        {"LastD", &CMainFrame::StudyAction},
-        {"NextD", &CMainFrame::StudyAction},
-        {"SWriteOk", &CMainFrame::StudyAction},
-        {"StudyMode", &CMainFrame::StudyAction},
-        {"Addword", &CMainFrame::StudyAction},
-        {"Removeword", &CMainFrame::StudyAction},
-        {"returnS", &CMainFrame::StudyAction},
-        {"chsbook", &CMainFrame::OnChooseBook},
-        {"LijuMp3", &CMainFrame::PlaySentence},
-        {"SsoundAn", &CMainFrame::PlayWordAmerican},
-        {"WriteQQ", &CMainFrame::ShareResult},
-        {"WriteSina", &CMainFrame::ShareResult},
-        {"Wsound", &CMainFrame::ReplayLastWord},
-        {"LWsound", &CMainFrame::ReplayLastWord},
-        {"downpack", &CMainFrame::DownloadVoicePack},
-        {"tabUser", &CMainFrame::OnUserCentre},
-        {"tabExam", &CMainFrame::OnExamTab},
-    };
-    static const QStringList writeButtons = {
-        "WriteStart", "DyName",      "zccs",        "cscw",        "ckcw",
-        "BtnSetTime", "PxWritesure", "PxWritenext", "XzWritenext", "PxWritend",
-        "XzWritend",  "PxWAddHW",    "PxWReMoveHW", "XzWAddHW",    "XzWReMoveHW"};
-    static const QStringList listenButtons = {"ListenDyName", "BtnWordTest", "BtnSentenceTest",
-                                              "PxListensure", "LSsound",     "ReChsListen",
-                                              "TestRL",       "TestWL",      "ListenWNext",
-                                              "ListenSNext",  "ListenWEnd",  "ListenSEnd"};
-    if (auto it = table.find(name); it != table.end()) {
-        (this->*(it->second))(name);
-    } else if (name.startsWith(QLatin1String("video"))) {
-        PlayHomeVideo(name);
-    } else if (writeButtons.contains(name)) {
-        WriteAction(name);
-    } else if (listenButtons.contains(name)) {
-        ListenAction(name);
+    const auto it = routes_.find(name);
+    if (it == routes_.end()) {
+        return;
+    }
+    if (it->second.page) {
+        it->second.page->Click(name);
+    } else {
+        (this->*(it->second.handler))();
     }
 }
 
@@ -326,12 +286,12 @@ void CMainFrame::OnSelectChanged(TNotifyUI& msg) {
         }
         return;
     }
-    PageOptionChanged(currentPage_, name);
+    Page(currentPage_).OptionChanged(name);
 }
 
 void CMainFrame::ChangeTab(int selected) {
     if (currentPage_ != selected) {
-        LeavePage(currentPage_);
+        Page(currentPage_).Leave();
     }
     selectedTab_ = selected;
     if (selectedTab_ == currentPage_) {
@@ -341,48 +301,13 @@ void CMainFrame::ChangeTab(int selected) {
     if (tabs) {
         tabs->SelectItem(selectedTab_);
     }
-    EnterPage(selectedTab_);
+    Page(selectedTab_).Enter();
     SetCheck(MainTabNames().at(selectedTab_), true);
     if (tabs) {
         tabs->SelectItem(selectedTab_);
         currentPage_ = tabs->GetCurSel();
     } else {
         currentPage_ = selectedTab_;
-    }
-}
-
-void CMainFrame::LeavePage(int page) {
-    if (page == kRead) {
-        StopPlayer(lessonPlayer_);
-    } else if (page == kGame) {
-        StopPlayer(gamePlayer_);
-        QFile::remove(GameDataFile());
-    }
-}
-
-void CMainFrame::StopPlayer(FlashPlayerControl* player) {
-    if (player) {
-        player->Stop();
-        player->LoadEmptyMovie();
-    }
-}
-
-void CMainFrame::EnterPage(int page) {
-    switch (page) {
-        case kHome:
-            DrawHomePage();
-            break;
-        case kStudy:
-            study_->Enter();
-            break;
-        case kListen:
-            SetControlVisible(QStringLiteral("ChsWnd"), true);
-            SetControlVisible(QStringLiteral("TestWnd"), false);
-            SetControlVisible(QStringLiteral("CountWnd"), false);
-            break;
-        default:
-            // The lesson, study, write, exam and game pages start their own sessions.
-            break;
     }
 }
 
@@ -394,37 +319,30 @@ void CMainFrame::SelectTab(int page) {
 }
 
 void CMainFrame::OnItemSelect(TNotifyUI& msg) {
-    if (!msg.pSender) {
-        return;
-    }
-    const QString name = msg.pSender->GetName();
-    if (name == QLatin1String("Wordlist")) {
-        StudyWordListSelect(static_cast<int>(msg.wParam));
-    } else if (name == QLatin1String("Pagelist")) {
-        LessonListSelect(static_cast<int>(msg.wParam));
+    if (msg.pSender) {
+        Page(currentPage_).ItemSelect(msg.pSender->GetName(), static_cast<int>(msg.wParam));
     }
 }
 
-void CMainFrame::OnItemClick(TNotifyUI& msg) {
+void CMainFrame::OnMenuItem(TNotifyUI& msg) {
     if (!msg.pSender) {
         return;
     }
     const QString name = msg.pSender->GetName();
+    const std::pair<const char*, const std::function<void()>*> hooks[] = {
+        {"menuMyBook", &openHardWordBook},
+        {"menuUpdata", &checkForUpdate},
+        {"menuHelp", &openFeedback},
+    };
     if (name == QLatin1String("menuSetting")) {
         OpenSettings();
-    } else if (name == QLatin1String("menuMyBook")) {
-        OpenHardWordBook();
-    } else if (name == QLatin1String("menuUpdata")) {
-        ManualUpdateCheck();
-    } else if (name == QLatin1String("menuHelp")) {
-        OpenFeedback();
+        return;
     }
-}
-
-void CMainFrame::OnKillFocus(TNotifyUI& msg) {
-    // "Swrite": the native edit of the study page's spelling box closes by itself when it
-    // loses the focus, so the next click starts a fresh edit.
-    Q_UNUSED(msg);
+    for (const auto& [item, hook] : hooks) {
+        if (name == QLatin1String(item) && *hook) {
+            (*hook)();
+        }
+    }
 }
 
 std::intptr_t CMainFrame::HandleMessage(unsigned message, std::uintptr_t wParam,
@@ -466,16 +384,7 @@ bool CMainFrame::OnKeyDown(int key, int modifiers) {
         return true;
     }
     const bool editing = FocusedWindowClassName() == QLatin1String("EditWnd");
-    switch (currentPage_) {
-        case kStudy:
-            return StudyKey(key, editing);
-        case kWrite:
-            return WriteKey(key);
-        case kListen:
-            return ListenKey(key);
-        default:
-            return false;
-    }
+    return Page(currentPage_).Key(key, editing);
 }
 
 void CMainFrame::OnTimer(int id) {
@@ -488,7 +397,7 @@ void CMainFrame::OnTimer(int id) {
         }
         return;
     }
-    PageTimer(currentPage_, id);
+    Page(currentPage_).Timer(id);
 }
 
 void CMainFrame::OnCommand(int id) {
@@ -500,7 +409,9 @@ void CMainFrame::OnCommand(int id) {
             ExitProgram();
             break;
         case mainmsg::kUpdate:
-            ManualUpdateCheck();
+            if (checkForUpdate) {
+                checkForUpdate();
+            }
             break;
         case mainmsg::kSettings:
             OpenSettings();
@@ -519,7 +430,7 @@ void CMainFrame::OnHotKey(int key, int modifiers) {
             ToggleVisible();
         }
     } else if (key == Qt::Key_Equal && currentPage_ == kStudy) {
-        StudyHardWordHotKey();
+        study_->HardWordHotKey();
     }
 }
 
@@ -548,8 +459,9 @@ void CMainFrame::RequestClose() {
             ShowWindow(false);
             return;
         case CloseAction::Exit:
-            if (s.loggedIn && context_.selection.ReadCanUpload() && s.userUpdate) {
-                UploadProgressBeforeExit();
+            if (s.loggedIn && context_.selection.ReadCanUpload() && s.userUpdate &&
+                uploadProgress) {
+                uploadProgress();
             }
             ExitProgram();
             return;
@@ -576,7 +488,7 @@ void CMainFrame::ExitProgram() {
             w->Close(0);
         }
     }
-    QFile::remove(GameDataFile());
+    CGamePage::RemoveDataFile();
     KillTimer(mainmsg::kPushTimer);
     if (tray_) {
         tray_->hide();
@@ -585,31 +497,12 @@ void CMainFrame::ExitProgram() {
     QCoreApplication::quit();
 }
 
-void CMainFrame::OnClose(const QString&) {
+void CMainFrame::OnClose() {
     RequestClose();
 }
 
-void CMainFrame::OnMenu(const QString&) {
-    ShowMainMenu(FindControl(QStringLiteral("btnMenu")));
-}
-
-void CMainFrame::OnMinimize(const QString&) {
-    Minimize();
-}
-
-void CMainFrame::OnMaximize(const QString&) {
-    Maximize();
-    SetControlVisible(QStringLiteral("btnMax"), false);
-    SetControlVisible(QStringLiteral("btnRestore"), true);
-}
-
-void CMainFrame::OnRestore(const QString&) {
-    Restore();
-    SetControlVisible(QStringLiteral("btnMax"), true);
-    SetControlVisible(QStringLiteral("btnRestore"), false);
-}
-
-void CMainFrame::ShowMainMenu(CControlUI* anchor) {
+void CMainFrame::OnMenu() {
+    CControlUI* anchor = FindControl(QStringLiteral("btnMenu"));
     if (!anchor) {
         return;
     }
@@ -621,13 +514,29 @@ void CMainFrame::ShowMainMenu(CControlUI* anchor) {
     CMenuWnd::Show(this, at);
 }
 
-void CMainFrame::OnChooseBook(const QString&) {
+void CMainFrame::OnMinimize() {
+    Minimize();
+}
+
+void CMainFrame::OnMaximize() {
+    Maximize();
+    SetControlVisible(QStringLiteral("btnMax"), false);
+    SetControlVisible(QStringLiteral("btnRestore"), true);
+}
+
+void CMainFrame::OnRestore() {
+    Restore();
+    SetControlVisible(QStringLiteral("btnMax"), true);
+    SetControlVisible(QStringLiteral("btnRestore"), false);
+}
+
+void CMainFrame::OnChooseBook() {
     AppSettings& s = context_.settings;
     if (!s.loggedIn) {
         const int answer = ShowMessageText(
             this, LoadMessageText(QStringLiteral("Login"), QStringLiteral("NoLogin")), 6);
         if (answer == 1) {
-            LoginFromHome(QString());
+            Login();
         }
         return;
     }
@@ -653,99 +562,33 @@ void CMainFrame::OnChooseBook(const QString&) {
     }
 }
 
-void CMainFrame::LoginFromHome(const QString&) {
+bool CMainFrame::Login() {
     if (!runLogin) {
-        return;
+        return false;
     }
     QString name;
     if (runLogin(name) != 1) {
-        return;
+        return false;
     }
-    // The home page redraws itself for the new user once it exists.
     AppSettings& s = context_.settings;
     s.loggedIn = true;
     s.userName = name;
     context_.selection.LoadBookSelection(true, name);
     UpdateContentTabs();
     SetControlVisible(QStringLiteral("tabUser"), true);
+    return true;
 }
 
-void CMainFrame::OnUserCentre(const QString&) {
-    // The user centre window opens here once it exists; its results 100 and 101 select the
-    // study and the write tab.
-}
-
-void CMainFrame::OnExamTab(const QString&) {
-    if (browser_ && browser_->LocationUrl().contains(QLatin1String("/testListPage.exam"))) {
-        browser_->CallScript(QStringLiteral("reChooseExam"), {});
-    }
-}
-
-void CMainFrame::OpenSettings(const QString&) {
+void CMainFrame::OpenSettings() {
     CSettingWnd settings(context_.settings, context_.registry);
     settings.Create(this, QStringLiteral("设置"), WindowStyle::Dialog);
     settings.CenterWindow();
     settings.ShowModal();
     if (settings.result == 1 && currentPage_ == kStudy) {
-        StudyAction(QStringLiteral("returnS"));
+        study_->Action(QStringLiteral("returnS"));
     }
 }
 
-// ---- filled in by the subsystems that own these pages and windows ----
-
-void CMainFrame::OpenOnlineSupport(const QString&) {}       // shell integration
-void CMainFrame::PlayHomeVideo(const QString&) {}           // home page
-void CMainFrame::ChooseUserPhoto(const QString&) {}         // home page
-void CMainFrame::ScrollHomeVideos(const QString&) {}        // home page
-void CMainFrame::OpenUserCentreFromHome(const QString&) {}  // home page / user centre
-void CMainFrame::RegisterFromHome(const QString&) {}        // home page / registration
-void CMainFrame::SignIn(const QString&) {}                  // home page daily sign-in
-void CMainFrame::OpenTranslation(const QString&) {}         // translation window
-void CMainFrame::ShowPointsHelp(const QString&) {}          // home page
-void CMainFrame::OpenQuestionnaire(const QString&) {}       // web pages
-void CMainFrame::OpenGoods(const QString&) {}               // web pages
-void CMainFrame::OpenHardWordBook(const QString&) {}        // hard-word book window
-void CMainFrame::LessonAction(const QString&) {}            // lesson page
-void CMainFrame::StudyAction(const QString& name) {
-    study_->Action(name);
-}
-void CMainFrame::PlaySentence(const QString&) {
-    study_->PlaySentence();
-}
-void CMainFrame::PlayWordAmerican(const QString&) {
-    study_->PlayWordAmerican();
-}
-void CMainFrame::WriteAction(const QString&) {}                      // write test
-void CMainFrame::ShareResult(const QString&) {}                      // write test
-void CMainFrame::ReplayLastWord(const QString&) {}                   // write and listening tests
-void CMainFrame::DownloadVoicePack(const QString&) {}                // download windows
-void CMainFrame::ListenAction(const QString&) {}                     // listening test
-void CMainFrame::OpenFeedback() {}                                   // feedback dialog
-void CMainFrame::ManualUpdateCheck() {}                              // updater
-void CMainFrame::DrawHomePage() {}                                   // home page
-void CMainFrame::PageOptionChanged(int page, const QString& name) {  // home, write, listen
-    if (page == kStudy) {
-        study_->OptionChanged(name);
-    }
-}
-void CMainFrame::StudyWordListSelect(int index) {
-    study_->ListSelect(index);
-}
-void CMainFrame::LessonListSelect(int) {}  // lesson page
-bool CMainFrame::StudyKey(int key, bool editing) {
-    return study_->Key(key, editing);
-}
-bool CMainFrame::WriteKey(int) {
-    return false;
-}  // write test
-bool CMainFrame::ListenKey(int) {
-    return false;
-}  // listening test
-void CMainFrame::PageTimer(int page, int id) {  // home, write, listen
-    if (page == kStudy) {
-        study_->Timer(id);
-    }
-}
 void CMainFrame::PlayPendingSound() {
     // A word sound fetched by a worker: play the newest request that waited for a file, unless
     // the day-word window or the hard-word book is open.
@@ -756,16 +599,6 @@ void CMainFrame::PlayPendingSound() {
         }
     }
     context_.sounds.PlayPending();
-}
-void CMainFrame::ReloadWordPicture() {
-    study_->ReloadWordPicture();
-}
-void CMainFrame::StudyHardWordHotKey() {
-    study_->HardWordHotKey();
-}
-void CMainFrame::UploadProgressBeforeExit() {}  // progress upload
-void CMainFrame::ShowWhatsNew() {
-    context_.pushes.ShowWhatsNew();
 }
 
 }  // namespace vobi

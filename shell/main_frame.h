@@ -1,16 +1,16 @@
 #pragma once
 
-#include "embed/flash_player.h"
-#include "embed/web_browser.h"
 #include "shell/app_context.h"
+#include "shell/page.h"
 #include "ui/container.h"
 #include "ui/window.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QSystemTrayIcon;
@@ -18,7 +18,15 @@ class QMenu;
 
 namespace vobi {
 
+class FlashPlayerControl;
+class WebBrowserControl;
 class CStudyPage;
+class CHomePage;
+class CLessonPage;
+class CWritePage;
+class CListenPage;
+class CExamPage;
+class CGamePage;
 
 // Messages of the main window.
 namespace mainmsg {
@@ -46,10 +54,13 @@ private:
 };
 
 // The program's one main window: title bar, seven tab pages, tray icon, hot keys and the
-// main menu. It routes every notification, key, timer and message of its pages.
-class CMainFrame : public WindowImplBase {
+// main menu. Each tab is a page controller (shell/page.h); the frame keeps the frame itself
+// (tabs, tray, menu, hot keys, close rules) and routes each notification through one table
+// built from its own buttons and the names the pages claim.
+class CMainFrame : public WindowImplBase, public PageHost {
 public:
-    enum Page { kHome = 0, kRead, kStudy, kWrite, kListen, kExam, kGame, kPageCount };
+    // The tabs keep their historical names here (kHome ... kGame) through PageHost::Tab.
+    static constexpr int kPageCount = kTabCount;
 
     explicit CMainFrame(AppContext& context);
     ~CMainFrame() override;
@@ -62,120 +73,96 @@ public:
     std::intptr_t HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                                 bool& handled) override;
 
-    // Creation steps after the base window exists: hot keys, tray, embedded controls,
+    // Creation steps after the base window exists: hot keys, tray, the pages' controls,
     // registry value, push timer.
     bool CreateMainWindow();
 
     int CurrentPage() const { return currentPage_; }
     // Shows the window again (tray, hot key, a second program start).
     void ShowAndRaise();
-    // Selects a tab as a click on its option would.
-    void SelectTab(int page);
     // The close button's behaviour (also Esc).
     void RequestClose();
     void ExitProgram();
 
-    // Hooks for tests and other subsystems.
+    // ---- PageHost
+    WindowImplBase& Window() override { return *this; }
+    int CurrentTab() const override { return currentPage_; }
+    void SelectTab(int page) override;
+    void OpenSettings() override;
+    bool Login() override;
+
+    // Hooks of the subsystems that own windows opened from the frame; a hook left empty
+    // leaves its menu item or tray command without effect.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    std::function<void()> fetchPushMessages;  // set by the push-message subsystem
+    std::function<void()> fetchPushMessages;  // timer 31 in the message hours
     // Shows the login window; returns its result and the name logged in.
     std::function<int(QString& userName)> runLogin;
+    std::function<void()> openHardWordBook;  // "menuMyBook"
+    std::function<void()> checkForUpdate;    // "menuUpdata", tray command 134
+    std::function<void()> openFeedback;      // "menuHelp"
+    // The progress upload of a direct exit (logged in, progress to upload, upload allowed).
+    std::function<void()> uploadProgress;
     int pushChecks = 0;  // times timer 31 asked for messages
 
-    WebBrowserControl* Browser() const { return browser_; }
-    FlashPlayerControl* LessonPlayer() const { return lessonPlayer_; }
-    FlashPlayerControl* GamePlayer() const { return gamePlayer_; }
+    WebBrowserControl* Browser() const;
+    FlashPlayerControl* LessonPlayer() const;
+    FlashPlayerControl* GamePlayer() const;
+    CPage& Page(int tab) const { return *pages_.at(static_cast<std::size_t>(tab)); }
     // The study tab's session and card (its sound, picture and reward hooks are wired here).
     CStudyPage& StudyPage() const { return *study_; }
 
 private:
-    using ClickHandler = void (CMainFrame::*)(const QString& name);
+    using ClickHandler = void (CMainFrame::*)();
+    // Where a click goes: one of the frame's own handlers or the page that claimed the name.
+    struct Route {
+        ClickHandler handler = nullptr;
+        CPage* page = nullptr;
+    };
 
+    void BuildRoutes();
     void OnWindowInit();
     void OnClick(TNotifyUI& msg);
     void OnSelectChanged(TNotifyUI& msg);
     void OnItemSelect(TNotifyUI& msg);
-    void OnItemClick(TNotifyUI& msg);
-    void OnKillFocus(TNotifyUI& msg);
+    void OnMenuItem(TNotifyUI& msg);
     bool OnKeyDown(int key, int modifiers);
     void OnTimer(int id);
     void OnCommand(int id);
     void OnHotKey(int key, int modifiers);
 
     void ChangeTab(int selected);
-    void EnterPage(int page);
-    void LeavePage(int page);
     void UpdateContentTabs();
-    void StopPlayer(FlashPlayerControl* player);
     void SetupTray();
     void SetupHotKeys();
-    void SetupEmbeddedControls();
-    void ShowMainMenu(CControlUI* anchor);
-
-    // ---- actions of this window
-    void OnClose(const QString&);
-    void OnMenu(const QString&);
-    void OnMinimize(const QString&);
-    void OnMaximize(const QString&);
-    void OnRestore(const QString&);
-    void OnChooseBook(const QString&);
-    void OnUserCentre(const QString&);
-    void OnExamTab(const QString&);
-    void OpenSettings(const QString& = {});
     void ToggleVisible();
+    void PlayPendingSound();
 
-    // ---- actions of other pages and windows, filled in by the subsystems that own them
-    void OpenOnlineSupport(const QString&);                 // support chat page
-    void PlayHomeVideo(const QString&);                     // home page videos
-    void ChooseUserPhoto(const QString&);                   // home page
-    void ScrollHomeVideos(const QString&);                  // home page
-    void OpenUserCentreFromHome(const QString&);            // home page
-    void LoginFromHome(const QString&);                     // home page
-    void RegisterFromHome(const QString&);                  // home page
-    void SignIn(const QString&);                            // home page daily sign-in
-    void OpenTranslation(const QString&);                   // translation window
-    void ShowPointsHelp(const QString&);                    // home page points explanation
-    void OpenQuestionnaire(const QString&);                 // questionnaire web window
-    void OpenGoods(const QString&);                         // goods web window
-    void OpenHardWordBook(const QString& = {});             // hard-word book window
-    void LessonAction(const QString&);                      // lesson page buttons
-    void StudyAction(const QString&);                       // study page buttons
-    void PlaySentence(const QString&);                      // example sentence sound
-    void PlayWordAmerican(const QString&);                  // American pronunciation
-    void WriteAction(const QString&);                       // write test buttons
-    void ShareResult(const QString&);                       // write test result sharing
-    void ReplayLastWord(const QString&);                    // write / listening tests
-    void DownloadVoicePack(const QString&);                 // voice pack window
-    void ListenAction(const QString&);                      // listening test buttons
-    void OpenFeedback();                                    // feedback dialog
-    void ManualUpdateCheck();                               // updater
-    void DrawHomePage();                                    // home page
-    void PageOptionChanged(int page, const QString& name);  // options inside a page
-    void StudyWordListSelect(int index);                    // study word list
-    void LessonListSelect(int index);                       // lesson list
-    bool StudyKey(int key, bool editing);  // Enter / arrows / A-D on the study page
-    bool WriteKey(int key);                // Enter / A-D on the write test
-    bool ListenKey(int key);               // Enter on the listening test
-    void PageTimer(int page, int id);      // timers of the pages
-    void PlayPendingSound();               // a fetched word sound arrived
-    void ReloadWordPicture();              // the current word's picture arrived
-    void StudyHardWordHotKey();            // Ctrl+= on the study page
-    void UploadProgressBeforeExit();       // progress upload
-    void ShowWhatsNew();                   // push-message notice
+    // ---- the frame's own buttons
+    void OnClose();
+    void OnMenu();
+    void OnMinimize();
+    void OnMaximize();
+    void OnRestore();
+    void OnChooseBook();
 
     int currentPage_ = kHome;
     int selectedTab_ = kHome;
     QRect titleRect_;
     QRect closeRect_;
     QRect tabRect_;
-    QPointer<WebBrowserControl> browser_;
-    QPointer<FlashPlayerControl> lessonPlayer_;
-    QPointer<FlashPlayerControl> gamePlayer_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     AppContext& context_;
+    std::unique_ptr<CHomePage> home_;
+    std::unique_ptr<CLessonPage> lesson_;
     std::unique_ptr<CStudyPage> study_;
-    QObject mediaReceiver_;  // receives the players' reports while the frame lives
+    std::unique_ptr<CWritePage> write_;
+    std::unique_ptr<CListenPage> listen_;
+    std::unique_ptr<CExamPage> exam_;
+    std::unique_ptr<CGamePage> game_;
+    std::array<CPage*, kTabCount> pages_{};  // in tab order
+    std::map<QString, Route> routes_;        // click routing: control name → route
+    QObject mediaReceiver_;                  // receives the players' reports while the frame lives
 };
 
 // The tab option names, in page order.

@@ -774,6 +774,27 @@ void CStudyPage::ShowTitle() {
 
 // ---- routed events
 
+QStringList CStudyPage::ClickNames() const {
+    return {"NextMode",  "NextG",   "LastG",      "StudyOk", "LastD",   "NextD",   "SWriteOk",
+            "StudyMode", "Addword", "Removeword", "returnS", "LijuMp3", "SsoundAn"};
+}
+
+void CStudyPage::Click(const QString& name) {
+    if (name == QLatin1String("LijuMp3")) {
+        PlaySentence();
+    } else if (name == QLatin1String("SsoundAn")) {
+        PlayWordAmerican();
+    } else {
+        Action(name);
+    }
+}
+
+void CStudyPage::ItemSelect(const QString& list, int index) {
+    if (list == QLatin1String("Wordlist")) {
+        ListSelect(index);
+    }
+}
+
 void CStudyPage::Action(const QString& name) {
     if (reward_.Busy()) {
         return;

@@ -6,6 +6,7 @@
 #include "learning/study_session.h"
 #include "learning/unit_completion.h"
 #include "shell/app_context.h"
+#include "shell/page.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -25,10 +26,10 @@ class CContainerUI;
 // of the hard-word book, the card of the current word with its four steps, and the hand-over
 // to the unit-finished dialog. The main window routes the page's clicks, list selections,
 // option changes, keys, timers 2 and 3 and the picture-ready message here.
-class CStudyPage {
+class CStudyPage : public CPage {
 public:
     CStudyPage(WindowImplBase& window, AppContext& context);
-    ~CStudyPage();
+    ~CStudyPage() override;
     CStudyPage(const CStudyPage&) = delete;
     CStudyPage& operator=(const CStudyPage&) = delete;
 
@@ -50,20 +51,23 @@ public:
 
     // ---- entries
     // The tab was selected (or the book chooser returned with a choice): open the unit.
-    void Enter();
+    void Enter() override;
     void OpenUnit();
     void StartHardWordStudy();
     void StudyNotMastered();
     void FinishUnit();
 
     // ---- routed events
-    void Action(const QString& name);         // the page's buttons
-    void ListSelect(int index);               // "itemselect" of "Wordlist"
-    void OptionChanged(const QString& name);  // "selectchanged" on the page
-    bool Key(int key, bool editing);          // true: consumed
-    void Timer(int id);                       // timers 2 and 3
-    void ReloadWordPicture();                 // message 1035
-    void HardWordHotKey();                    // Ctrl+=
+    QStringList ClickNames() const override;
+    void Click(const QString& name) override;
+    void ItemSelect(const QString& list, int index) override;
+    void Action(const QString& name);                  // the page's buttons
+    void ListSelect(int index);                        // "itemselect" of "Wordlist"
+    void OptionChanged(const QString& name) override;  // "selectchanged" on the page
+    bool Key(int key, bool editing) override;          // true: consumed
+    void Timer(int id) override;                       // timers 2 and 3
+    void ReloadWordPicture();                          // message 1035
+    void HardWordHotKey();                             // Ctrl+=
     void PlaySentence();
     void PlayWordAmerican();
 

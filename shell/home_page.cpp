@@ -1,0 +1,17 @@
+#include "shell/home_page.h"
+
+namespace vobi {
+
+QStringList CHomePage::ClickNames() const {
+    return {QStringLiteral("HomeLogin"), QStringLiteral("HomeSetting")};
+}
+
+void CHomePage::Click(const QString& name) {
+    if (name == QLatin1String("HomeLogin")) {
+        host_.Login();
+    } else if (name == QLatin1String("HomeSetting")) {
+        host_.OpenSettings();
+    }
+}
+
+}  // namespace vobi

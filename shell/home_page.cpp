@@ -3,7 +3,8 @@
 namespace vobi {
 
 QStringList CHomePage::ClickNames() const {
-    return {QStringLiteral("HomeLogin"), QStringLiteral("HomeSetting")};
+    return {QStringLiteral("HomeLogin"), QStringLiteral("HomeSetting"),
+            QStringLiteral("HomeMyBook"), QStringLiteral("HomeTranslate")};
 }
 
 void CHomePage::Click(const QString& name) {
@@ -11,6 +12,10 @@ void CHomePage::Click(const QString& name) {
         host_.Login();
     } else if (name == QLatin1String("HomeSetting")) {
         host_.OpenSettings();
+    } else if (name == QLatin1String("HomeMyBook")) {
+        host_.OpenHardWordBook();
+    } else if (name == QLatin1String("HomeTranslate")) {
+        host_.OpenTranslation();
     }
 }
 

@@ -5,7 +5,7 @@
 namespace vobi {
 
 // The home tab ("tabHome", layout "Home.xml"): the greeting, the login invitation for a
-// visitor and the way to the settings.
+// visitor and the ways to the settings, the hard-word book and the translation.
 class CHomePage : public CPage {
 public:
     explicit CHomePage(PageHost& host) : host_(host) {}

@@ -330,12 +330,15 @@ void CMainFrame::OnMenuItem(TNotifyUI& msg) {
     }
     const QString name = msg.pSender->GetName();
     const std::pair<const char*, const std::function<void()>*> hooks[] = {
-        {"menuMyBook", &openHardWordBook},
         {"menuUpdata", &checkForUpdate},
         {"menuHelp", &openFeedback},
     };
     if (name == QLatin1String("menuSetting")) {
         OpenSettings();
+        return;
+    }
+    if (name == QLatin1String("menuMyBook")) {
+        OpenHardWordBook();
         return;
     }
     for (const auto& [item, hook] : hooks) {
@@ -559,6 +562,26 @@ void CMainFrame::OnChooseBook() {
         if (studyShown) {
             study_->Enter();  // the tab is already selected: no tab change enters it
         }
+    }
+}
+
+void CMainFrame::OpenHardWordBook() {
+    if (!runHardWordBook) {
+        return;
+    }
+    if (runHardWordBook() == 1) {
+        if (currentPage_ != kStudy) {
+            SelectTab(kStudy);
+        }
+        study_->StartHardWordStudy();
+    } else if (currentPage_ == kStudy) {
+        study_->Enter();
+    }
+}
+
+void CMainFrame::OpenTranslation() {
+    if (openTranslation) {
+        openTranslation();
     }
 }
 

@@ -90,6 +90,10 @@ public:
     void SelectTab(int page) override;
     void OpenSettings() override;
     bool Login() override;
+    // Result 1 ("studyall") starts the hard-word study on the study tab; result 0 reloads
+    // the study tab when it is shown (the book may have changed).
+    void OpenHardWordBook() override;
+    void OpenTranslation() override;
 
     // Hooks of the subsystems that own windows opened from the frame; a hook left empty
     // leaves its menu item or tray command without effect.
@@ -97,9 +101,11 @@ public:
     std::function<void()> fetchPushMessages;  // timer 31 in the message hours
     // Shows the login window; returns its result and the name logged in.
     std::function<int(QString& userName)> runLogin;
-    std::function<void()> openHardWordBook;  // "menuMyBook"
-    std::function<void()> checkForUpdate;    // "menuUpdata", tray command 134
-    std::function<void()> openFeedback;      // "menuHelp"
+    // The hard-word book ("menuMyBook", "HomeMyBook"): runs it and returns its result.
+    std::function<int()> runHardWordBook;
+    std::function<void()> openTranslation;  // "HomeTranslate"
+    std::function<void()> checkForUpdate;   // "menuUpdata", tray command 134
+    std::function<void()> openFeedback;     // "menuHelp"
     // The progress upload of a direct exit (logged in, progress to upload, upload allowed).
     std::function<void()> uploadProgress;
     int pushChecks = 0;  // times timer 31 asked for messages

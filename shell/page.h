@@ -21,6 +21,10 @@ public:
     virtual void OpenSettings() = 0;
     // Runs the login window; true when a user logged in (the frame has then switched to them).
     virtual bool Login() = 0;
+    // Runs the hard-word book (modal) and acts on its result.
+    virtual void OpenHardWordBook() = 0;
+    // Runs the translation window (modal).
+    virtual void OpenTranslation() = 0;
 
 protected:
     ~PageHost() = default;

@@ -7,7 +7,10 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/wordtoolswin/word_windows_fixture.h"
+#include "ui/automation.h"
 #include "ui/list.h"
+
+#include <QJsonObject>
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -175,6 +178,15 @@ TEST_F(BookWindow, SearchSelectsTheWordOrShowsNofind) {
     PressReturn(*book);
     EXPECT_FALSE(book->IsControlVisible(QStringLiteral("nofind")));
     EXPECT_EQ(list->GetCurSel(), 0);
+
+    QJsonObject state;
+    ExecuteAutomationRequest({{QStringLiteral("cmd"), QStringLiteral("state")}},
+                             [&state](const QJsonObject& answer) { state = answer; });
+    const QJsonObject fields = state.value(QStringLiteral("book")).toObject();
+    EXPECT_TRUE(fields.value(QStringLiteral("open")).toBool());
+    EXPECT_EQ(fields.value(QStringLiteral("words")).toInt(), 2);
+    EXPECT_EQ(fields.value(QStringLiteral("rows")).toInt(), 2);
+    EXPECT_EQ(fields.value(QStringLiteral("search")).toString(), QStringLiteral("apple"));
 }
 
 TEST_F(BookWindow, ShareAndDetailsUseTheRowsWord) {

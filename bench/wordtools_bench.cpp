@@ -60,9 +60,8 @@ bool BuildDatabases() {
     }
     ok = ok && Exec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
-    if (!ok ||
-        sqlite3_open(vobi::BookPath(QStringLiteral("liju.db")).toUtf8().constData(), &db) !=
-            SQLITE_OK) {
+    if (!ok || sqlite3_open(vobi::BookPath(QStringLiteral("liju.db")).toUtf8().constData(), &db) !=
+                   SQLITE_OK) {
         return false;
     }
     ok = Exec(db, QStringLiteral("CREATE TABLE word(Word TEXT, Id INTEGER, Sound TEXT, En TEXT, "
@@ -92,8 +91,8 @@ int main(int argc, char** argv) {
     if (!root.isValid()) {
         return 1;
     }
-    vobi::InitAppFolders({root.filePath(QStringLiteral("app")),
-                          root.filePath(QStringLiteral("data"))});
+    vobi::InitAppFolders(
+        {root.filePath(QStringLiteral("app")), root.filePath(QStringLiteral("data"))});
     const QString package = QDir(QCoreApplication::applicationDirPath())
                                 .filePath(QStringLiteral("../skin/default.skin"));
     if (!vobi::SkinPackage::Instance().Open(package)) {
@@ -105,7 +104,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     vobi::WriteProfileString(vobi::BookPath(QStringLiteral("book.ini")), QStringLiteral("hardword"),
-                       QStringLiteral("newname"), QStringLiteral("NewWord.db"));
+                             QStringLiteral("newname"), QStringLiteral("NewWord.db"));
     vobi::AppSettings settings;
     settings.configPath = vobi::DataPath(QStringLiteral("config.ini"));
     settings.hardWordMigrated = true;

@@ -33,6 +33,11 @@ const struct {
     {"VobiMainFrame", "HomeGoods"},        // the desktop's browser
     {"VobiMainFrame", "WriteQQ"},          // the desktop's browser
     {"VobiMainFrame", "WriteSina"},        // the desktop's browser
+    {"HardWordMainFrame", "AddWord"},      // the desktop's file dialog
+    {"HardWordMainFrame", "OutWord"},      // the desktop's file dialog
+    {"HardWordMainFrame", "MSina"},        // the desktop's browser
+    {"HardWordMainFrame", "MQQ"},          // the desktop's browser
+    {"HardWordMainFrame", "del"},          // removes the row the details window is opened from
 };
 
 bool Skipped(const QString& window, const QString& control) {

@@ -9,6 +9,7 @@
 #include "shell/main_frame.h"
 #include "shell/setting_wnd.h"
 #include "shell/shell_rules.h"
+#include "shell/study_page.h"
 #include "tests/content/content_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
@@ -158,6 +159,29 @@ TEST_F(MainFrameTest, SwitchesAllSevenPages) {
     // Content lists decide whether the lesson and listening tabs show.
     EXPECT_FALSE(frame_.IsControlVisible("tabRead"));
     EXPECT_FALSE(frame_.IsControlVisible("tabListen"));
+}
+
+// The home page's hard-word book and translation; the book's "studyall" result starts the
+// hard-word study on the study tab.
+TEST_F(MainFrameTest, HomeOpensTheHardWordBookAndTheTranslation) {
+    int books = 0;
+    int translations = 0;
+    int result = 0;
+    frame_.runHardWordBook = [&] {
+        ++books;
+        return result;
+    };
+    frame_.openTranslation = [&] { ++translations; };
+    test::ClickControl(frame_, "HomeTranslate");
+    EXPECT_EQ(translations, 1);
+    test::ClickControl(frame_, "HomeMyBook");
+    EXPECT_EQ(books, 1);
+    EXPECT_EQ(frame_.CurrentPage(), CMainFrame::kHome);
+    result = 1;
+    test::ClickControl(frame_, "HomeMyBook");
+    EXPECT_EQ(books, 2);
+    EXPECT_EQ(frame_.CurrentPage(), CMainFrame::kStudy);
+    EXPECT_TRUE(frame_.StudyPage().session().hardWordMode);
 }
 
 TEST_F(MainFrameTest, EscapeFollowsTheStoredExitChoice) {

@@ -49,9 +49,16 @@ struct PageInfo {
     const char* className;
     const char* layout;
 };
-constexpr PageInfo kPages[] = {
-    {"Home", "Home.xml"},     {"Read", "read.xml"}, {"Study", "Study.xml"}, {"Write", "Write.xml"},
-    {"Listen", "Listen.xml"}, {"Exam", "Exam.xml"}, {"Game", "Game.xml"}};
+constexpr PageInfo kPages[] = {{"Home", "Home.xml"},
+                               {"Read", "read.xml"},
+                               {"Study", "Study.xml"},
+                               {"Write", "Write.xml"},
+                               {"Listen", "Listen.xml"},
+                               {"Exam", "Exam.xml"},
+                               {"Game", "Game.xml"},
+                               // the write tab's two question panels
+                               {"WritePx", "WritePx.xml"},
+                               {"WriteXz", "WriteXz.xml"}};
 
 }  // namespace
 
@@ -81,8 +88,8 @@ CMainFrame::CMainFrame(AppContext& context)
       home_(std::make_unique<CHomePage>(*this)),
       lesson_(std::make_unique<CLessonPage>(*this)),
       study_(std::make_unique<CStudyPage>(*this, context)),
-      write_(std::make_unique<CWritePage>(*this)),
-      listen_(std::make_unique<CListenPage>(*this)),
+      write_(std::make_unique<CWritePage>(*this, context)),
+      listen_(std::make_unique<CListenPage>(*this, context)),
       exam_(std::make_unique<CExamPage>(*this)),
       game_(std::make_unique<CGamePage>(*this)) {
     pages_ = {home_.get(),   lesson_.get(), study_.get(), write_.get(),

@@ -118,7 +118,7 @@ QString OptionLetter(int slot) {
     return slot >= 0 && slot < 4 ? QString(QChar(u'A' + slot)) : QString();
 }
 
-QString OptionLabel(int slot, const QString& text) {
+QString TestOptionLabel(int slot, const QString& text) {
     return OptionLetter(slot) + QChar(0xFF1A) + text;
 }
 

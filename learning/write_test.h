@@ -65,7 +65,7 @@ std::array<int, 4> DrawOptionPositions(const QStringList& pool, const QString& a
 int WriteChoiceLimit(int poolSize);
 
 // "A：%s" .. "D：%s" (full-width colon).
-QString OptionLabel(int slot, const QString& text);
+QString TestOptionLabel(int slot, const QString& text);
 // "A".."D".
 QString OptionLetter(int slot);
 

@@ -458,7 +458,7 @@ void CListenPage::ShowOptionTexts() {
             name = QLatin1String(kWordOptions[i]);
             text = question_.words[slot];
         }
-        controls_.SetText(name, question_.enabled[slot] ? OptionLabel(i, text) : QString());
+        controls_.SetText(name, question_.enabled[slot] ? TestOptionLabel(i, text) : QString());
         controls_.Enable(name, question_.enabled[slot]);
     }
 }

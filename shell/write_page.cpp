@@ -564,7 +564,8 @@ void CWritePage::ShowQuestion() {
     for (int i = 0; i < 4; ++i) {
         const QString name = QLatin1String(kOptions[i]);
         controls_.SetChecked(name, false);
-        controls_.SetText(name, optionEnabled_[i] ? OptionLabel(i, optionTexts_[i]) : QString());
+        controls_.SetText(name,
+                          optionEnabled_[i] ? TestOptionLabel(i, optionTexts_[i]) : QString());
         controls_.Enable(name, optionEnabled_[i]);
     }
     controls_.SetText(QStringLiteral("Xztestnum"), progressText);

@@ -68,8 +68,9 @@ const QStringList& MainTabNames() {
     return names;
 }
 
-CPageUI::CPageUI(const QString& pageClass, const QString& layoutFile)
-    : pageClass_(pageClass), layoutFile_(layoutFile) {}
+CPageUI::CPageUI(const QString& pageClass, const QString& layoutFile,
+                 IDialogBuilderCallback* callback)
+    : pageClass_(pageClass), layoutFile_(layoutFile), callback_(callback) {}
 
 void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     CContainerUI::SetManager(manager, parent);
@@ -77,7 +78,7 @@ void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
         built_ = true;
         CDialogBuilder builder;
         // A page whose layout cannot be built stays empty.
-        if (!builder.Create(layoutFile_, nullptr, manager, this)) {
+        if (!builder.Create(layoutFile_, callback_, manager, this)) {
             DebugTrace(QStringLiteral("page layout %s: %s"), layoutFile_, builder.GetLastError());
         }
     }
@@ -147,7 +148,7 @@ QString CMainFrame::GetSkinFile() const {
 CControlUI* CMainFrame::CreateControl(const QString& className) {
     for (const PageInfo& page : kPages) {
         if (className == QLatin1String(page.className)) {
-            return new CPageUI(className, QLatin1String(page.layout));
+            return new CPageUI(className, QLatin1String(page.layout), this);
         }
     }
     return WindowImplBase::CreateControl(className);

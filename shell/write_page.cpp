@@ -371,6 +371,7 @@ void CWritePage::StartWriteTest() {
     progress_.count = 0;
     progress_.order.clear();
     progress_.wrongList.clear();
+    retest_ = false;
     StartFromReset();
 }
 
@@ -695,7 +696,10 @@ void CWritePage::ShowTestResult() {
 
 void CWritePage::RequestTestReward() {
     const AppSettings& s = context_.settings;
-    if (source_ == kHardWordBook || progress_.score != 100 || !s.loggedIn || !requestReward) {
+    // The unit's reward is for a perfect test of the unit, not for a retest of the words
+    // missed before.
+    if (source_ == kHardWordBook || retest_ || progress_.score != 100 || !s.loggedIn ||
+        !requestReward) {
         return;
     }
     BookSelection& book = context_.selection;
@@ -744,6 +748,7 @@ void CWritePage::RetestWrong() {
         return;
     }
     progress_.KeepWrongAsOrder();
+    retest_ = true;
     StartFromReset();
 }
 

@@ -123,6 +123,7 @@ private:
     QStringList testWords_;
     QStringList hardList_;
     bool fromHardBook_ = false;
+    bool retest_ = false;  // a test of the wrong words of the last one (earns no reward)
     TestProgress progress_;
     int type_ = kSpelling;
     // The current question.

@@ -1,5 +1,5 @@
-#include "learning/listen_test.h"
 #include "learning/write_test.h"
+#include "learning/listen_test.h"
 
 #include <QSet>
 
@@ -44,9 +44,9 @@ TEST(WriteTestQuestion, TypeRule) {
         int words;
         int expected;
     };
-    for (const Case& c : {Case{0, true, 12, kChoice}, Case{0, false, 12, kSpelling},
-                          Case{1, false, 12, kChoice}, Case{1, true, 4, kSpelling},
-                          Case{1, false, 5, kChoice}, Case{0, true, 0, kSpelling}}) {
+    for (const Case& c :
+         {Case{0, true, 12, kChoice}, Case{0, false, 12, kSpelling}, Case{1, false, 12, kChoice},
+          Case{1, true, 4, kSpelling}, Case{1, false, 5, kChoice}, Case{0, true, 0, kSpelling}}) {
         EXPECT_EQ(WriteQuestionTypeFor(c.drawn, c.british, c.words), c.expected)
             << c.drawn << c.british << c.words;
     }
@@ -78,8 +78,8 @@ TEST(WriteTestQuestion, OptionsAreDistinctAndNeverLoopOnSmallPools) {
     for (int seed = 0; seed < 50; ++seed) {
         std::mt19937 engine(static_cast<unsigned>(seed));
         const int right = seed % 4;
-        const auto picks = DrawOptionPositions(pool, "cat", right, WriteChoiceLimit(6),
-                                               RandomIndexFrom(engine));
+        const auto picks =
+            DrawOptionPositions(pool, "cat", right, WriteChoiceLimit(6), RandomIndexFrom(engine));
         EXPECT_EQ(picks[static_cast<std::size_t>(right)], kRightOption);
         QSet<QString> texts{"cat"};
         for (int i = 0; i < 4; ++i) {
@@ -116,7 +116,8 @@ TEST(WriteTestQuestion, OptionsAreDistinctAndNeverLoopOnSmallPools) {
 
 TEST(WriteTestQuestion, AnswerTextsAndSpelling) {
     EXPECT_EQ(TestOptionLabel(2, "猫"), QString::fromUtf8("C：猫"));
-    EXPECT_EQ(RightLetterMarkup(1), QString::fromUtf8("{f 4}正确答案： {f 3}{c #ff0000}B{/c}{/f}{/f}"));
+    EXPECT_EQ(RightLetterMarkup(1),
+              QString::fromUtf8("{f 4}正确答案： {f 3}{c #ff0000}B{/c}{/f}{/f}"));
     EXPECT_EQ(RightMeaningMarkup("a&b"), "{f 4}a\nb{/f}");
     EXPECT_EQ(SpellingAnswerMarkup("cat"),
               "{f 5}{c #00A2E8}Answer:{/c}{/f} {f 5}{c #ff0000}cat{/c}{/f}");
@@ -133,9 +134,9 @@ TEST(WriteTestResult, GradingTable) {
     struct Case {
         int right, count, score, grade;
     };
-    for (const Case& c : {Case{59, 100, 59, 0}, Case{60, 100, 60, 1}, Case{79, 100, 79, 1},
-                          Case{80, 100, 80, 2}, Case{7, 10, 70, 1}, Case{10, 10, 100, 2},
-                          Case{2, 3, 66, 1}, Case{0, 0, 0, 0}}) {
+    for (const Case& c :
+         {Case{59, 100, 59, 0}, Case{60, 100, 60, 1}, Case{79, 100, 79, 1}, Case{80, 100, 80, 2},
+          Case{7, 10, 70, 1}, Case{10, 10, 100, 2}, Case{2, 3, 66, 1}, Case{0, 0, 0, 0}}) {
         EXPECT_EQ(TestScore(c.right, c.count), c.score);
         EXPECT_EQ(TestGrade(c.score), c.grade);
     }

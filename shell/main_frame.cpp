@@ -49,9 +49,16 @@ struct PageInfo {
     const char* className;
     const char* layout;
 };
-constexpr PageInfo kPages[] = {
-    {"Home", "Home.xml"},     {"Read", "read.xml"}, {"Study", "Study.xml"}, {"Write", "Write.xml"},
-    {"Listen", "Listen.xml"}, {"Exam", "Exam.xml"}, {"Game", "Game.xml"}};
+constexpr PageInfo kPages[] = {{"Home", "Home.xml"},
+                               {"Read", "read.xml"},
+                               {"Study", "Study.xml"},
+                               {"Write", "Write.xml"},
+                               {"Listen", "Listen.xml"},
+                               {"Exam", "Exam.xml"},
+                               {"Game", "Game.xml"},
+                               // the write tab's two question panels
+                               {"WritePx", "WritePx.xml"},
+                               {"WriteXz", "WriteXz.xml"}};
 
 }  // namespace
 
@@ -61,8 +68,9 @@ const QStringList& MainTabNames() {
     return names;
 }
 
-CPageUI::CPageUI(const QString& pageClass, const QString& layoutFile)
-    : pageClass_(pageClass), layoutFile_(layoutFile) {}
+CPageUI::CPageUI(const QString& pageClass, const QString& layoutFile,
+                 IDialogBuilderCallback* callback)
+    : pageClass_(pageClass), layoutFile_(layoutFile), callback_(callback) {}
 
 void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     CContainerUI::SetManager(manager, parent);
@@ -70,7 +78,7 @@ void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
         built_ = true;
         CDialogBuilder builder;
         // A page whose layout cannot be built stays empty.
-        if (!builder.Create(layoutFile_, nullptr, manager, this)) {
+        if (!builder.Create(layoutFile_, callback_, manager, this)) {
             DebugTrace(QStringLiteral("page layout %s: %s"), layoutFile_, builder.GetLastError());
         }
     }
@@ -81,8 +89,8 @@ CMainFrame::CMainFrame(AppContext& context)
       home_(std::make_unique<CHomePage>(*this)),
       lesson_(std::make_unique<CLessonPage>(*this)),
       study_(std::make_unique<CStudyPage>(*this, context)),
-      write_(std::make_unique<CWritePage>(*this)),
-      listen_(std::make_unique<CListenPage>(*this)),
+      write_(std::make_unique<CWritePage>(*this, context)),
+      listen_(std::make_unique<CListenPage>(*this, context)),
       exam_(std::make_unique<CExamPage>(*this)),
       game_(std::make_unique<CGamePage>(*this)) {
     pages_ = {home_.get(),   lesson_.get(), study_.get(), write_.get(),
@@ -140,7 +148,7 @@ QString CMainFrame::GetSkinFile() const {
 CControlUI* CMainFrame::CreateControl(const QString& className) {
     for (const PageInfo& page : kPages) {
         if (className == QLatin1String(page.className)) {
-            return new CPageUI(className, QLatin1String(page.layout));
+            return new CPageUI(className, QLatin1String(page.layout), this);
         }
     }
     return WindowImplBase::CreateControl(className);

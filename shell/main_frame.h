@@ -42,7 +42,9 @@ constexpr int kPushTimerMs = 600000;
 // A tab page: a container that builds its children from its own layout file.
 class CPageUI : public CContainerUI {
 public:
-    CPageUI(const QString& pageClass, const QString& layoutFile);
+    // `callback` makes the layout's own control classes (the window's CreateControl).
+    CPageUI(const QString& pageClass, const QString& layoutFile,
+            IDialogBuilderCallback* callback = nullptr);
     QString GetClass() const override { return pageClass_; }
     // Builds the page's layout below this container (once, when it joins a window).
     void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
@@ -50,6 +52,7 @@ public:
 private:
     QString pageClass_;
     QString layoutFile_;
+    IDialogBuilderCallback* callback_ = nullptr;
     bool built_ = false;
 };
 
@@ -116,6 +119,8 @@ public:
     CPage& Page(int tab) const { return *pages_.at(static_cast<std::size_t>(tab)); }
     // The study tab's session and card (its sound, picture and reward hooks are wired here).
     CStudyPage& StudyPage() const { return *study_; }
+    CWritePage& WritePage() const { return *write_; }
+    CListenPage& ListenPage() const { return *listen_; }
 
 private:
     using ClickHandler = void (CMainFrame::*)();

@@ -1,0 +1,266 @@
+// Drives the write and listening tabs of the main window headless over a unit of 30 words
+// and measures, from the pause timer's tick after a right answer to the next question
+// painted:
+//   next_question_p50_ms, next_question_p99_ms: the write test (median, 99th percentile)
+//   listen_question_p99_ms: the listening test, sounds cached (99th percentile)
+#include "content/db_text.h"
+#include "content/dictionary.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "shell/listen_page.h"
+#include "shell/main_frame.h"
+#include "shell/write_page.h"
+#include "ui/skin_package.h"
+#include "wordtools/hard_word_store.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kWords = 30;
+constexpr int kRounds = 10;
+
+bool Exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "test_bench: %s\n", error ? error : "sqlite error");
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+// Runs `sql` once per word with ?1 = word, ?2 = number.
+bool InsertWords(sqlite3* db, const char* sql, const QStringList& words) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "test_bench: %s\n", sqlite3_errmsg(db));
+        return false;
+    }
+    bool ok = Exec(db, "BEGIN");
+    for (int i = 0; ok && i < words.size(); ++i) {
+        const QByteArray w = words[i].toUtf8();
+        sqlite3_bind_text(stmt, 1, w.constData(), static_cast<int>(w.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 2, i + 1);
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return ok && Exec(db, "COMMIT");
+}
+
+bool MakeDb(const QString& file, const QStringList& schema, const char* insert,
+            const QStringList& words) {
+    QFile::remove(file);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) {
+        return false;
+    }
+    bool ok = true;
+    for (const QString& s : schema) {
+        ok = ok && Exec(db, s.toUtf8().constData());
+    }
+    ok = ok && InsertWords(db, insert, words);
+    sqlite3_close(db);
+    return ok;
+}
+
+// A book (id 12) whose volume "三年级上册" has one unit of 30 words (half of them without a
+// British phonetic, so both question types come up) and 30 listening sentences.
+bool BuildContent(const QString& root, QStringList& words) {
+    const QString book = root + QStringLiteral("/app/book");
+    QDir().mkpath(book);
+    for (int i = 0; i < kWords; ++i) {
+        words.append(QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    const QString volume = vobi::EscapeDbText(QStringLiteral("三年级上册"));
+    const bool built =
+        MakeDb(book + QStringLiteral("/catalog.db"),
+               {QStringLiteral("CREATE TABLE root(Catalog TEXT, DbName TEXT)"),
+                QStringLiteral("INSERT INTO root VALUES('Bench','bench')"),
+                QStringLiteral("CREATE TABLE bench(Book TEXT, BookId TEXT)"),
+                QStringLiteral("INSERT INTO bench VALUES('Book|201','12')")},
+               "SELECT ?1, ?2", {}) &&
+        MakeDb(book + QStringLiteral("/12.db"),
+               {QStringLiteral("CREATE TABLE curriculum(SME TEXT, CA INTEGER)"),
+                QStringLiteral("INSERT INTO curriculum VALUES('%1',1)").arg(volume),
+                QStringLiteral("CREATE TABLE word(ID INTEGER, Word TEXT, Format TEXT, Note TEXT, "
+                               "Num INTEGER, Meaning TEXT, C6 TEXT, C7 TEXT, C8 TEXT, C9 TEXT, "
+                               "SME TEXT, CA INTEGER)")},
+               QStringLiteral("INSERT INTO word VALUES(?2, ?1, ?1, 'n', 0, '意思' || ?2 || "
+                              "'&另一个意思', '', '', '', '', '%1', 1)")
+                   .arg(volume)
+                   .toUtf8()
+                   .constData(),
+               words) &&
+        MakeDb(book + QStringLiteral("/12L.db"),
+               {QStringLiteral("CREATE TABLE word(ID INTEGER, En TEXT, A TEXT, B TEXT, Cn TEXT, "
+                               "SME TEXT, CA INTEGER)")},
+               QStringLiteral("INSERT INTO word VALUES(?2, 'I can see the ' || ?1 || '.', '', '', "
+                              "'我看见了' || ?2, '%1', 1)")
+                   .arg(volume)
+                   .toUtf8()
+                   .constData(),
+               words) &&
+        MakeDb(book + QStringLiteral("/word.db"),
+               {QStringLiteral("CREATE TABLE word(Word TEXT, UK TEXT, US TEXT, Meaning TEXT)")},
+               "INSERT INTO word VALUES(?1, CASE WHEN ?2 % 2 THEN '英 [w]' ELSE '0' END, "
+               "'美 [' || ?1 || ']', '意思' || ?2 || '&x')",
+               words);
+    if (!built) {
+        return false;
+    }
+    const QString ini = book + QStringLiteral("/book.ini");
+    const std::pair<const char*, QString> defaults[] = {
+        {"choose", QStringLiteral("12")},
+        {"InfoName", QStringLiteral("Bench")},
+        {"Name", QStringLiteral("Book 1")},
+        {"CurriculumName", QStringLiteral("三年级上册")},
+        {"Curriculum", QStringLiteral("1")}};
+    for (const auto& [key, value] : defaults) {
+        vobi::WriteProfileString(ini, QStringLiteral("default"), QLatin1String(key), value);
+    }
+    vobi::WriteProfileString(ini, QStringLiteral("hardword"), QStringLiteral("newname"),
+                             QStringLiteral("NewWord.db"));
+    vobi::InitAppFolders({root + QStringLiteral("/app"), root + QStringLiteral("/data")});
+    return true;
+}
+
+void Tick(vobi::CMainFrame& frame, int id) {
+    bool handled = false;
+    frame.HandleMessage(vobi::msg::kTimer, static_cast<std::uintptr_t>(id), 0, handled);
+}
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Answers right, lets the first pause tick pass, and times the tick that brings the next
+// question up to its paint. False when the test did not move on.
+bool TimeNext(vobi::CMainFrame& frame, int pauseTimer, const std::function<void()>& answer,
+              const std::function<int()>& current, std::vector<double>& times) {
+    const int before = current();
+    answer();
+    Tick(frame, pauseTimer);
+    QElapsedTimer t;
+    t.start();
+    Tick(frame, pauseTimer);
+    frame.GetHostWidget()->repaint();
+    times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    QApplication::processEvents();
+    return current() == before + 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir root;
+    QStringList words;
+    if (!root.isValid() || !BuildContent(root.path(), words)) {
+        std::fprintf(stderr, "test_bench: cannot build the bench content\n");
+        return 1;
+    }
+    const QString package = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("../skin/default.skin"));
+    if (!vobi::SkinPackage::Instance().Open(package)) {
+        std::fprintf(stderr, "test_bench: no skin package at %s\n", qPrintable(package));
+        return 1;
+    }
+    vobi::AppContext context;
+    vobi::AppSettings& s = context.settings;
+    s.configPath = vobi::DataPath(QStringLiteral("config.ini"));
+    s.loggedIn = false;
+    s.chosenOnce = true;
+    s.testTime = 20;
+    s.testCount = kWords;
+    context.selection.LoadBookSelection(true, QStringLiteral("bench"));
+    vobi::LoadDictionaryPaths(context.dictionary, vobi::BookFolder());
+    context.hardWords.Open(s);
+
+    vobi::CMainFrame frame(context);
+    vobi::CWritePage& write = frame.WritePage();
+    vobi::CListenPage& listen = frame.ListenPage();
+    // Sounds count as cached: the players are not part of the figure.
+    write.playWord = [](const QString&) { return true; };
+    write.playMark = [](bool) {};
+    listen.playWord = [](const QString&) { return true; };
+    listen.playListening = [](const QString&, int) { return true; };
+    listen.playMark = [](bool) {};
+    if (!frame.CreateMainWindow()) {
+        std::fprintf(stderr, "test_bench: no main window\n");
+        return 1;
+    }
+    frame.ShowWindow();
+
+    std::vector<double> writeTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        frame.SelectTab(round == 0 ? vobi::CMainFrame::kWrite : vobi::CMainFrame::kWrite);
+        if (round > 0) {
+            write.StartWriteTest();
+        }
+        QApplication::processEvents();
+        if (write.progress().count != kWords) {
+            std::fprintf(stderr, "test_bench: the write test has %d questions\n",
+                         write.progress().count);
+            return 1;
+        }
+        for (int q = 0; q + 1 < kWords; ++q) {
+            const bool moved = TimeNext(
+                frame, vobi::CWritePage::kPauseTimer,
+                [&] {
+                    if (write.questionType() == vobi::kSpelling) {
+                        frame.SetControlText(QStringLiteral("Pxwrite"), write.word());
+                        write.EvaluateAnswer(write.CheckAnswer());
+                    } else {
+                        frame.SetCheck(write.RightOptionName(), true);
+                    }
+                },
+                [&] { return write.progress().current; }, writeTimes);
+            if (!moved) {
+                std::fprintf(stderr, "test_bench: write question %d did not come up\n", q + 2);
+                return 1;
+            }
+        }
+    }
+
+    std::vector<double> listenTimes;
+    frame.SelectTab(vobi::CMainFrame::kListen);
+    QApplication::processEvents();
+    for (int round = 0; round < kRounds; ++round) {
+        listen.StartListening(round % 2 == 0 ? vobi::kListenWords : vobi::kListenSentences);
+        if (listen.progress().count != kWords) {
+            std::fprintf(stderr, "test_bench: the listening test has %d questions\n",
+                         listen.progress().count);
+            return 1;
+        }
+        for (int q = 0; q + 1 < kWords; ++q) {
+            const bool moved = TimeNext(
+                frame, vobi::CListenPage::kPauseTimer,
+                [&] { frame.SetCheck(listen.RightAnswer(), true); },
+                [&] { return listen.progress().current; }, listenTimes);
+            if (!moved) {
+                std::fprintf(stderr, "test_bench: listening question %d did not come up\n", q + 2);
+                return 1;
+            }
+        }
+    }
+    std::printf("next_question_p50_ms: %.3f\n", Percentile(writeTimes, 0.5));
+    std::printf("next_question_p99_ms: %.3f\n", Percentile(writeTimes, 0.99));
+    std::printf("listen_question_p99_ms: %.3f\n", Percentile(listenTimes, 0.99));
+    return 0;
+}

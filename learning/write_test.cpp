@@ -228,10 +228,4 @@ QString TestRewardRequest(int bookId, int volumePosition, int unitNumber) {
     return QStringLiteral("test&name=%1-%2-%3").arg(bookId).arg(volumePosition).arg(unitNumber);
 }
 
-QString ShareAddress(const QString& shareAddress, const QString& text) {
-    const QChar joiner = shareAddress.contains(u'?') ? u'&' : u'?';
-    return shareAddress + joiner + QStringLiteral("title=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 }  // namespace vobi

@@ -133,8 +133,4 @@ constexpr int kPauseTicks = 2;
 // "test&name=%d-%d-%d" with the book id, the volume's 1-based position and the unit.
 QString TestRewardRequest(int bookId, int volumePosition, int unitNumber);
 
-// The address that shares `text` on a microblog service: `shareAddress` with the text
-// URL-encoded as its "title" parameter (appended with "?" or "&").
-QString ShareAddress(const QString& shareAddress, const QString& text);
-
 }  // namespace vobi

@@ -1,5 +1,7 @@
 #include "shell/write_page.h"
 
+#include "wordtools/word_tool_settings.h"
+
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "content/db_text.h"
@@ -35,10 +37,6 @@ QString FormatNumber(QString format, int value) {
 }
 
 const char* const kOptions[] = {"XzXxA", "XzXxB", "XzXxC", "XzXxD"};
-
-// Where a microblog service takes a shared text, unless config.ini [share] names another.
-constexpr auto kSinaShare = "http://service.weibo.com/share/share.php";
-constexpr auto kQQShare = "http://share.v.t.qq.com/index.php?c=share&a=index";
 
 }  // namespace
 
@@ -776,10 +774,8 @@ void CWritePage::ShareResult(int service) {
     if (kind == 2) {
         text = FormatNumber(text, progress_.score);
     }
-    const QString address =
-        GetProfileString(context_.settings.configPath, QStringLiteral("share"),
-                         service == 1 ? QStringLiteral("Sina") : QStringLiteral("QQ"),
-                         QLatin1String(service == 1 ? kSinaShare : kQQShare));
+    const WordToolSettings shares = LoadWordToolSettings(context_.settings.configPath);
+    const QString address = service == 1 ? shares.shareSina : shares.shareQQ;
     if (openUrl) {
         openUrl(ShareAddress(address, text));
     }

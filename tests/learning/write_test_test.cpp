@@ -195,11 +195,7 @@ TEST(WriteTestProgress, WrongThenRightCountsOnceAndTheTimersAddUp) {
     EXPECT_TRUE(p.wrongList.isEmpty());
 }
 
-TEST(WriteTestShare, TitleIsUrlEncoded) {
-    EXPECT_EQ(ShareAddress("http://x.test/share", "a&b #1"),
-              "http://x.test/share?title=a%26b%20%231");
-    EXPECT_EQ(ShareAddress("http://x.test/s?c=1", QString::fromUtf8("得了")),
-              "http://x.test/s?c=1&title=%E5%BE%97%E4%BA%86");
+TEST(WriteTestReward, RequestNamesBookVolumeAndUnit) {
     EXPECT_EQ(TestRewardRequest(12, 1, 3), "test&name=12-1-3");
 }
 

@@ -116,6 +116,7 @@ public:
     CPage& Page(int tab) const { return *pages_.at(static_cast<std::size_t>(tab)); }
     // The study tab's session and card (its sound, picture and reward hooks are wired here).
     CStudyPage& StudyPage() const { return *study_; }
+    CHomePage& HomePage() const { return *home_; }
 
 private:
     using ClickHandler = void (CMainFrame::*)();

@@ -11,6 +11,7 @@
 #include "tests/ui/ui_test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -21,6 +22,11 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("VOBI_BINARY_DIR")) {
+        // The server and the skin are found from the build folder this bench lives in.
+        qputenv("VOBI_BINARY_DIR", (QCoreApplication::applicationDirPath() + "/..").toUtf8());
+    }
+    QDir::setCurrent(qEnvironmentVariable("VOBI_BINARY_DIR"));
     vobi::test::TempAppFolders folders;
     qputenv("XDG_CONFIG_HOME", folders.root().file("xdg").toUtf8());
     vobi::test::UseBuiltSkin();

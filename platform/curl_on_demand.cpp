@@ -38,6 +38,13 @@ struct CurlFunctions {
     decltype(&::curl_url_cleanup) urlCleanup = nullptr;
     decltype(&::curl_url_get) urlGet = nullptr;
     decltype(&::curl_url_set) urlSet = nullptr;
+    decltype(&::curl_mime_init) mimeInit = nullptr;
+    decltype(&::curl_mime_free) mimeFree = nullptr;
+    decltype(&::curl_mime_addpart) mimeAddpart = nullptr;
+    decltype(&::curl_mime_name) mimeName = nullptr;
+    decltype(&::curl_mime_filename) mimeFilename = nullptr;
+    decltype(&::curl_mime_type) mimeType = nullptr;
+    decltype(&::curl_mime_filedata) mimeFiledata = nullptr;
 };
 
 template <typename F>
@@ -73,7 +80,14 @@ const CurlFunctions* Curl() {
                  Resolve(library, "curl_url", f.url) &&
                  Resolve(library, "curl_url_cleanup", f.urlCleanup) &&
                  Resolve(library, "curl_url_get", f.urlGet) &&
-                 Resolve(library, "curl_url_set", f.urlSet);
+                 Resolve(library, "curl_url_set", f.urlSet) &&
+                 Resolve(library, "curl_mime_init", f.mimeInit) &&
+                 Resolve(library, "curl_mime_free", f.mimeFree) &&
+                 Resolve(library, "curl_mime_addpart", f.mimeAddpart) &&
+                 Resolve(library, "curl_mime_name", f.mimeName) &&
+                 Resolve(library, "curl_mime_filename", f.mimeFilename) &&
+                 Resolve(library, "curl_mime_type", f.mimeType) &&
+                 Resolve(library, "curl_mime_filedata", f.mimeFiledata);
         if (loaded) {
             functions = f;
         } else {
@@ -195,6 +209,42 @@ CURLUcode curl_url_get(CURLU* handle, CURLUPart what, char** part, unsigned int 
 CURLUcode curl_url_set(CURLU* handle, CURLUPart what, const char* part, unsigned int flags) {
     const auto* f = Curl();
     return f && handle ? f->urlSet(handle, what, part, flags) : CURLUE_BAD_HANDLE;
+}
+
+curl_mime* curl_mime_init(CURL* curl) {
+    const auto* f = Curl();
+    return f && curl ? f->mimeInit(curl) : nullptr;
+}
+
+void curl_mime_free(curl_mime* mime) {
+    if (const auto* f = Curl(); f && mime) {
+        f->mimeFree(mime);
+    }
+}
+
+curl_mimepart* curl_mime_addpart(curl_mime* mime) {
+    const auto* f = Curl();
+    return f && mime ? f->mimeAddpart(mime) : nullptr;
+}
+
+CURLcode curl_mime_name(curl_mimepart* part, const char* name) {
+    const auto* f = Curl();
+    return f && part ? f->mimeName(part, name) : CURLE_FAILED_INIT;
+}
+
+CURLcode curl_mime_filename(curl_mimepart* part, const char* name) {
+    const auto* f = Curl();
+    return f && part ? f->mimeFilename(part, name) : CURLE_FAILED_INIT;
+}
+
+CURLcode curl_mime_type(curl_mimepart* part, const char* type) {
+    const auto* f = Curl();
+    return f && part ? f->mimeType(part, type) : CURLE_FAILED_INIT;
+}
+
+CURLcode curl_mime_filedata(curl_mimepart* part, const char* file) {
+    const auto* f = Curl();
+    return f && part ? f->mimeFiledata(part, file) : CURLE_FAILED_INIT;
 }
 
 }  // extern "C"

@@ -86,7 +86,7 @@ void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
 
 CMainFrame::CMainFrame(AppContext& context)
     : context_(context),
-      home_(std::make_unique<CHomePage>(*this)),
+      home_(std::make_unique<CHomePage>(*this, context)),
       lesson_(std::make_unique<CLessonPage>(*this)),
       study_(std::make_unique<CStudyPage>(*this, context)),
       write_(std::make_unique<CWritePage>(*this, context)),

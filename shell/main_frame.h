@@ -121,6 +121,7 @@ public:
     CStudyPage& StudyPage() const { return *study_; }
     CWritePage& WritePage() const { return *write_; }
     CListenPage& ListenPage() const { return *listen_; }
+    CHomePage& HomePage() const { return *home_; }
 
 private:
     using ClickHandler = void (CMainFrame::*)();

@@ -28,8 +28,8 @@ bool ReadSeed(const std::string& file, unsigned char* seed) {
         return false;
     }
     std::size_t length = 0;
-    return sodium_hex2bin(seed, crypto_sign_SEEDBYTES, text.c_str(), text.size(), nullptr,
-                          &length, nullptr) == 0 &&
+    return sodium_hex2bin(seed, crypto_sign_SEEDBYTES, text.c_str(), text.size(), nullptr, &length,
+                          nullptr) == 0 &&
            length == crypto_sign_SEEDBYTES;
 }
 

@@ -17,8 +17,7 @@ QByteArray EscapeFeedbackText(const QString& text, int maxBytes) {
     return bytes.toPercentEncoding("!'()*/:");
 }
 
-QString FeedbackRequestUrl(const QString& baseUrl, const QString& message,
-                           const QString& contact) {
+QString FeedbackRequestUrl(const QString& baseUrl, const QString& message, const QString& contact) {
     if (message.isEmpty()) {
         return {};
     }

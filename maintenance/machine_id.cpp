@@ -122,9 +122,8 @@ QString ReadAdapterAddress(const QString& sysfsRoot) {
 }
 
 QString ReadFirmwareChecksum(const QString& sysfsRoot) {
-    static const char* const kFields[] = {"bios_vendor",  "bios_version", "bios_date",
-                                          "sys_vendor",   "product_name", "board_vendor",
-                                          "board_name"};
+    static const char* const kFields[] = {"bios_vendor",  "bios_version", "bios_date", "sys_vendor",
+                                          "product_name", "board_vendor", "board_name"};
     QByteArray block;
     bool any = false;
     for (const char* field : kFields) {
@@ -148,8 +147,7 @@ QString ReadFirmwareChecksum(const QString& sysfsRoot) {
         .toUpper();
 }
 
-QString IdentityFromReadings(const QString& disk, const QString& adapter,
-                             const QString& firmware) {
+QString IdentityFromReadings(const QString& disk, const QString& adapter, const QString& firmware) {
     const QString text = disk + u':' + adapter + u':' + firmware;
     return QString::fromLatin1(
         QCryptographicHash::hash(text.toLatin1(), QCryptographicHash::Md5).toHex());

@@ -51,7 +51,8 @@ QStringList Reports(const test::ServerProcess& server) {
         while (st && sqlite3_step(st) == SQLITE_ROW) {
             rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) +
                         u' ' +
-                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                        QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
         }
         sqlite3_finalize(st);
     }
@@ -98,7 +99,8 @@ protected:
                              QLatin1String(version));
     }
     int HasNewInstaller() const {
-        return GetProfileInt(env.configIni, QStringLiteral("main"), QStringLiteral("HasNewInstaller"), 0);
+        return GetProfileInt(env.configIni, QStringLiteral("main"),
+                             QStringLiteral("HasNewInstaller"), 0);
     }
 
     test::TempFolder local;
@@ -131,17 +133,20 @@ TEST_F(UpdateService, AutomaticRunDecidesByTheVersionText) {
         EXPECT_EQ(QFileInfo::exists(env.SetupFile()), c.downloads);
         EXPECT_EQ(HasNewInstaller(), c.downloads ? 1 : 0);
         EXPECT_EQ(InstallerPending(env), c.downloads);
-        EXPECT_EQ(registry.ReadDword(RegistryRoot::CurrentUser, kVobiKey, QStringLiteral("UpdateDay")),
-                  14u);
+        EXPECT_EQ(
+            registry.ReadDword(RegistryRoot::CurrentUser, kVobiKey, QStringLiteral("UpdateDay")),
+            14u);
         QFile::remove(env.SetupFile());
-        WriteProfileInt(env.configIni, QStringLiteral("main"), QStringLiteral("HasNewInstaller"), 0);
+        WriteProfileInt(env.configIni, QStringLiteral("main"), QStringLiteral("HasNewInstaller"),
+                        0);
     }
 }
 
 TEST_F(UpdateService, ReportsCarryTheirParametersAndTheInstallReportGoesOnce) {
     Start("version=2.0");
     SetInstalled("1.5");
-    registry.WriteDword(RegistryRoot::CurrentUser, kVobiKey, QStringLiteral("SendInstallMessage"), 1);
+    registry.WriteDword(RegistryRoot::CurrentUser, kVobiKey, QStringLiteral("SendInstallMessage"),
+                        1);
     registry.WriteString(RegistryRoot::LocalMachine, kVobiKey, QStringLiteral("InstallerName"),
                          QStringLiteral("C:\\down\\VobiSetup_qq.exe"));
     bool hookRan = false;
@@ -156,10 +161,13 @@ TEST_F(UpdateService, ReportsCarryTheirParametersAndTheInstallReportGoesOnce) {
     const QStringList reports = Reports(*server);
     ASSERT_EQ(reports.size(), 3) << reports.join(u'\n').toStdString();
     EXPECT_EQ(reports[0], QStringLiteral("install p=Vobi&ver=1.5&partner=qq&os=&v=%1&hd="
-                                         "0123456789abcdef0123456789abcdef").arg(v));
-    EXPECT_EQ(reports[1], QStringLiteral("online p=Vobi&ver=1.5&partner=qq&v=%1&hp=0&load=1").arg(v));
+                                         "0123456789abcdef0123456789abcdef")
+                              .arg(v));
+    EXPECT_EQ(reports[1],
+              QStringLiteral("online p=Vobi&ver=1.5&partner=qq&v=%1&hp=0&load=1").arg(v));
     EXPECT_EQ(reports[2], QStringLiteral("update p=Vobi&ver=2.0&partner=qq&v=%1&hd="
-                                         "0123456789abcdef0123456789abcdef").arg(v));
+                                         "0123456789abcdef0123456789abcdef")
+                              .arg(v));
     // The next run sends no install report.
     RunAutomaticCheck(env, {});
     EXPECT_EQ(Reports(*server).filter(QStringLiteral("install ")).size(), 1);
@@ -169,7 +177,8 @@ TEST_F(UpdateService, NoVersionFileLeavesTheDayAndAPendingInstallerIsKept) {
     Start(QByteArray());
     SetInstalled("1.0");
     EXPECT_FALSE(RunAutomaticCheck(env, {}).versionRead);
-    EXPECT_FALSE(registry.ReadDword(RegistryRoot::CurrentUser, kVobiKey, QStringLiteral("UpdateDay")));
+    EXPECT_FALSE(
+        registry.ReadDword(RegistryRoot::CurrentUser, kVobiKey, QStringLiteral("UpdateDay")));
     // A setup file without the flag is not pending and is not offered.
     local.write(QStringLiteral("config/VobiSetupU.exe"), "x");
     EXPECT_FALSE(InstallerPending(env));
@@ -248,8 +257,8 @@ TEST_F(UpdateService, UserRunDownloadsOffersAndTheNewVersionRuns) {
     EXPECT_EQ(registry.ReadString(RegistryRoot::CurrentUser, kVobiKey, QStringLiteral("Version")),
               QStringLiteral("2.0"));
     EXPECT_FALSE(updater.InstallerPending());
-    EXPECT_EQ(GetProfileInt(env.userDataFolder + QStringLiteral("/config.ini"), QStringLiteral("Main"),
-                            QStringLiteral("NewUpdata"), 0),
+    EXPECT_EQ(GetProfileInt(env.userDataFolder + QStringLiteral("/config.ini"),
+                            QStringLiteral("Main"), QStringLiteral("NewUpdata"), 0),
               1);
 
     // Now up to date.
@@ -345,7 +354,8 @@ TEST_F(HomePageService, VersionsCompareAsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         Start(c.page);
-        data.write(QStringLiteral("homepage/cfg.ini"), "[main]\nversion=" + QByteArray(c.local) + "\n");
+        data.write(QStringLiteral("homepage/cfg.ini"),
+                   "[main]\nversion=" + QByteArray(c.local) + "\n");
         EXPECT_EQ(Refresh(), c.expected);
     }
 }
@@ -355,8 +365,8 @@ TEST(HomePage, StartPageFallsBackToTheNavigationSection) {
     const QString ini = folder.write(QStringLiteral("cfg.ini"),
                                      "[HomePage]\nnav=\n[Navigation]\nHomepage=http://fallback/\n");
     EXPECT_EQ(GetPromotedStartPage(ini), QStringLiteral("http://fallback/"));
-    EXPECT_TRUE(GetPromotedStartPage(folder.file(QStringLiteral("none.ini"))).startsWith(
-        QStringLiteral("http://")));
+    EXPECT_TRUE(GetPromotedStartPage(folder.file(QStringLiteral("none.ini")))
+                    .startsWith(QStringLiteral("http://")));
 }
 
 TEST(PushService, MessageFileFollowsTheHomePageVersion) {

@@ -47,7 +47,8 @@ TEST(PushMessages, PathMacrosExpandOnlyTheFirstKindFound) {
 }
 
 TEST(PushMessages, PositionsSkipAnySeparatorAndFillMissingNumbers) {
-    EXPECT_EQ(ParsePositionNumbers(QStringLiteral("10,20,300,140"), 4), QList<int>({10, 20, 300, 140}));
+    EXPECT_EQ(ParsePositionNumbers(QStringLiteral("10,20,300,140"), 4),
+              QList<int>({10, 20, 300, 140}));
     EXPECT_EQ(ParsePositionNumbers(QStringLiteral("10;20"), 4), QList<int>({10, 20, 0, 0}));
     EXPECT_EQ(ParsePositionNumbers(QStringLiteral("-5 7"), 2), QList<int>({-5, 7}));
     EXPECT_EQ(ParsePositionNumbers(QString(), 2), QList<int>({0, 0}));
@@ -134,7 +135,7 @@ TEST_F(PushSelection, CountsDecideAndTheEarlierMessageWinsATie) {
     SetCount("b", 1);
     SetCount("c", 1);
     EXPECT_EQ(SelectMessage(list, registry), 0);  // all shown once: the first
-    SetCount("a", 2);                              // reached its limit
+    SetCount("a", 2);                             // reached its limit
     EXPECT_EQ(SelectMessage(list, registry), 1);
     SetCount("b", 0xFFFFFFFFu);  // never again
     EXPECT_EQ(SelectMessage(list, registry), 2);
@@ -216,9 +217,12 @@ TEST(PushMessages, LogoAndInstallerNamesAreValidated) {
     EXPECT_EQ(LogoFileName(QStringLiteral("http://h/a/run.sh")), QString());
     EXPECT_EQ(InstallerFileName(QStringLiteral("http://h/d/setup_1.bin")),
               QStringLiteral("setup_1.bin"));
-    EXPECT_EQ(InstallerFileName(QStringLiteral("setup.bin")), QStringLiteral("downloadinstall.exe"));
-    EXPECT_EQ(InstallerFileName(QStringLiteral("http://h/d/")), QStringLiteral("downloadinstall.exe"));
-    EXPECT_EQ(InstallerFileName(QStringLiteral("http://h/d/..")), QStringLiteral("downloadinstall.exe"));
+    EXPECT_EQ(InstallerFileName(QStringLiteral("setup.bin")),
+              QStringLiteral("downloadinstall.exe"));
+    EXPECT_EQ(InstallerFileName(QStringLiteral("http://h/d/")),
+              QStringLiteral("downloadinstall.exe"));
+    EXPECT_EQ(InstallerFileName(QStringLiteral("http://h/d/..")),
+              QStringLiteral("downloadinstall.exe"));
 }
 
 TEST(PushMessages, MessageWithoutLogoNeedsNoPreparationAndABadLogoFails) {

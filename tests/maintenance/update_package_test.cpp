@@ -71,19 +71,19 @@ TEST(UpdatePackage, RefusedPackagesChangeNothing) {
         QList<std::pair<QByteArray, QByteArray>> entries;
     };
     const QList<Case> cases = {
-        {"climbs out", {{"vobi-package.ini", manifest}, {"files/bin/vobi", "x"},
-                        {"files/../../evil", "x"}}},
+        {"climbs out",
+         {{"vobi-package.ini", manifest}, {"files/bin/vobi", "x"}, {"files/../../evil", "x"}}},
         {"absolute", {{"vobi-package.ini", manifest}, {"files/bin/vobi", "x"}, {"/tmp/evil", "x"}}},
-        {"backslash", {{"vobi-package.ini", manifest}, {"files/bin/vobi", "x"},
-                       {"files/a\\..\\..\\evil", "x"}}},
-        {"outside files/", {{"vobi-package.ini", manifest}, {"files/bin/vobi", "x"},
-                            {"evil", "x"}}},
+        {"backslash",
+         {{"vobi-package.ini", manifest}, {"files/bin/vobi", "x"}, {"files/a\\..\\..\\evil", "x"}}},
+        {"outside files/",
+         {{"vobi-package.ini", manifest}, {"files/bin/vobi", "x"}, {"evil", "x"}}},
         {"no program", {{"vobi-package.ini", manifest}, {"files/bin/other", "x"}}},
         {"no manifest", {{"files/bin/vobi", "x"}}},
-        {"no version", {{"vobi-package.ini", "[package]\nprogram=bin/vobi\n"},
-                        {"files/bin/vobi", "x"}}},
-        {"program outside", {{"vobi-package.ini", "[package]\nversion=3\nprogram=../x\n"},
-                             {"files/bin/vobi", "x"}}},
+        {"no version",
+         {{"vobi-package.ini", "[package]\nprogram=bin/vobi\n"}, {"files/bin/vobi", "x"}}},
+        {"program outside",
+         {{"vobi-package.ini", "[package]\nversion=3\nprogram=../x\n"}, {"files/bin/vobi", "x"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

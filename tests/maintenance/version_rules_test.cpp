@@ -1,5 +1,5 @@
-#include "maintenance/feedback.h"
 #include "maintenance/version_rules.h"
+#include "maintenance/feedback.h"
 
 #include <QCryptographicHash>
 
@@ -36,15 +36,16 @@ TEST(VersionRules, VersionsCompareAsTextNotAsNumbers) {
         bool newer;
     };
     const Case cases[] = {
-        {"2.0", "2.0", false},    {"2.0\r", "2.0", true},  {"1.10", "1.9", false},
-        {"1.9", "1.10", true},    {"1.8", "1.9", false},   {"2.0", "", true},
-        {"", "", false},          {"10", "9", false},      {"a", "B", true},
+        {"2.0", "2.0", false},  {"2.0\r", "2.0", true}, {"1.10", "1.9", false},
+        {"1.9", "1.10", true},  {"1.8", "1.9", false},  {"2.0", "", true},
+        {"", "", false},        {"10", "9", false},     {"a", "B", true},
         {"2.0.1", "2.0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.published) + " vs " + c.installed);
-        EXPECT_EQ(IsNewerVersion(QString::fromLatin1(c.published), QString::fromLatin1(c.installed)),
-                  c.newer);
+        EXPECT_EQ(
+            IsNewerVersion(QString::fromLatin1(c.published), QString::fromLatin1(c.installed)),
+            c.newer);
     }
 }
 
@@ -70,7 +71,8 @@ TEST(VersionRules, PartnerComesAfterTheFirstUnderscoreOfTheInstallerName) {
 
 TEST(VersionRules, ReportDigestIsTheMd5OfPrefixAndPartner) {
     const auto md5 = [](const QByteArray& bytes) {
-        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        return QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     };
     EXPECT_EQ(ReportDigest(QStringLiteral("prefix"), QString()), md5("prefix"));
     EXPECT_EQ(ReportDigest(QStringLiteral("prefix"), QStringLiteral("baidu")), md5("prefixbaidu"));
@@ -80,7 +82,8 @@ TEST(VersionRules, ReportDigestIsTheMd5OfPrefixAndPartner) {
 }
 
 TEST(Feedback, EmptyMessageSendsNothingAndLimitsCutOnCharacters) {
-    EXPECT_TRUE(FeedbackRequestUrl(QStringLiteral("http://h"), {}, QStringLiteral("138")).isEmpty());
+    EXPECT_TRUE(
+        FeedbackRequestUrl(QStringLiteral("http://h"), {}, QStringLiteral("138")).isEmpty());
     const QString url =
         FeedbackRequestUrl(QStringLiteral("http://h"), QStringLiteral("好 100%&x=1"), {});
     EXPECT_EQ(url, QStringLiteral("http://h/add.do?content=%E5%A5%BD%20100%25%26x%3D1&phone=&"
@@ -88,7 +91,8 @@ TEST(Feedback, EmptyMessageSendsNothingAndLimitsCutOnCharacters) {
     // Three-byte characters past the limit: cut to whole characters within it.
     const QByteArray cut = EscapeFeedbackText(QString(7000, QChar(0x597D)), kFeedbackMaxBytes);
     EXPECT_EQ(QByteArray::fromPercentEncoding(cut).size(), 20478);
-    EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(cut)), QString(6826, QChar(0x597D)));
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(cut)),
+              QString(6826, QChar(0x597D)));
     EXPECT_EQ(EscapeFeedbackText(QString(2000, u'1'), kContactMaxBytes).size(), 1024);
     EXPECT_TRUE(FeedbackAccepted(QStringLiteral("501")));
     EXPECT_TRUE(FeedbackAccepted(QStringLiteral("501 ok")));

@@ -9,8 +9,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_test_support.h"
 
-#include <QDir>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -35,9 +35,10 @@ protected:
     void SetUp() override {
         test::UseBuiltSkin();
         local.write(QStringLiteral("src/lib/vobi/player/player.js"), "player");
-        ASSERT_TRUE(BuildPackage(local.file(QStringLiteral("src")),
-                                 {QStringLiteral("1.0"), QStringLiteral("lib/vobi/player/player.js")},
-                                 local.file(QStringLiteral("player.pkg"))));
+        ASSERT_TRUE(
+            BuildPackage(local.file(QStringLiteral("src")),
+                         {QStringLiteral("1.0"), QStringLiteral("lib/vobi/player/player.js")},
+                         local.file(QStringLiteral("player.pkg"))));
     }
     OnlineInstallOptions Options(const QString& address) {
         OnlineInstallOptions o;
@@ -61,7 +62,8 @@ TEST_F(OnlineInstall, SignedPackageIsInstalledAndTheWindowCloses) {
     ASSERT_TRUE(dialog.Create(nullptr, QStringLiteral("在线安装")));
     EXPECT_EQ(dialog.TargetFile(), local.file(QStringLiteral("temp/player.pkg")));
     dialog.ShowWindow();
-    EXPECT_EQ(dialog.GetControlText(QStringLiteral("Title")), QStringLiteral("请稍候，正在下载 安装Flash控件"));
+    EXPECT_EQ(dialog.GetControlText(QStringLiteral("Title")),
+              QStringLiteral("请稍候，正在下载 安装Flash控件"));
     ASSERT_TRUE(test::PumpUntil([&] { return dialog.IsClosed(); }, 20000));
     EXPECT_EQ(dialog.GetResult(), 1);
     EXPECT_EQ(local.read(QStringLiteral("prefix/lib/vobi/player/player.js")), "player");
@@ -102,7 +104,8 @@ TEST_F(OnlineInstall, CancelStopsAStalledDownloadAndCloses) {
     QElapsedTimer timer;
     timer.start();
     test::ClickControl(dialog, QStringLiteral("btnCancel"));
-    EXPECT_EQ(dialog.GetControlText(QStringLiteral("Title")), QStringLiteral("取消安装，正在退出..."));
+    EXPECT_EQ(dialog.GetControlText(QStringLiteral("Title")),
+              QStringLiteral("取消安装，正在退出..."));
     ASSERT_TRUE(test::PumpUntil([&] { return dialog.IsClosed(); },
                                 COnlineInstallDlg::kCancelWaitMs + 2000));
     EXPECT_LT(timer.elapsed(), COnlineInstallDlg::kCancelWaitMs);

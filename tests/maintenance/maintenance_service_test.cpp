@@ -428,3 +428,30 @@ TEST(FeedbackService, StoredFeedbackRepliesWith501) {
 
 }  // namespace
 }  // namespace vobi
+
+namespace vobi {
+namespace {
+
+TEST(SignatureService, ServedFilesCarrySignaturesOfTheBuildsKey) {
+    test::ServerProcess server({}, [](const QString& dir) {
+        QDir().mkpath(dir + QStringLiteral("/Vobi/Update"));
+        QFile f(dir + QStringLiteral("/Vobi/Update/any.bin"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, 'z'));
+    });
+    ASSERT_TRUE(server.started());
+    int status = 0;
+    const std::string signature = server.Get("/Vobi/Update/any.bin.sig", &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(VerifyFileSignature(server.contentDir() + QStringLiteral("/Vobi/Update/any.bin"),
+                                    QByteArray::fromStdString(signature), UpdatePublicKey()));
+    for (const char* path : {"/Vobi/Update/missing.bin.sig", "/Vobi/Update/any.bin.sig.sig",
+                             "/Vobi/Update/../Update/any.bin.sig", "/.sig"}) {
+        SCOPED_TRACE(path);
+        server.Get(path, &status);
+        EXPECT_EQ(status, 404);
+    }
+}
+
+}  // namespace
+}  // namespace vobi

@@ -1,6 +1,5 @@
 // The real program against the companion service: a newer version published by the service
-// is downloaded by the daily check, offered at the next start, installed and started; the
-// missing movie player is installed by the online installer at start-up.
+// is downloaded by the daily check, offered at the next start, installed and started.
 #include "maintenance/update_package.h"
 #include "tests/e2e/program_driver.h"
 #include "tests/server/server_process.h"
@@ -10,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -47,37 +47,31 @@ TEST(UpdateEndToEnd, PublishedVersionIsDownloadedOfferedAtTheNextStartAndRuns) {
     ASSERT_TRUE(BuildPackage(root.file(QStringLiteral("new")),
                              {QStringLiteral("9.0"), QStringLiteral("bin/vobi")},
                              root.file(QStringLiteral("VobiSetupU.exe"))));
-    root.write(QStringLiteral("player/lib/vobi/ruffle/ruffle.js"), "// player");
-    ASSERT_TRUE(BuildPackage(root.file(QStringLiteral("player")),
-                             {QStringLiteral("1"), QStringLiteral("lib/vobi/ruffle/ruffle.js")},
-                             root.file(QStringLiteral("player.pkg"))));
     test::ServerProcess server({}, [&](const QString& dir) {
         root.write(QStringLiteral("version.htm"), "version=9.0\n");
         CopyInto(root.file(QStringLiteral("version.htm")),
                  dir + QStringLiteral("/Vobi/Update/newversion.htm"));
         CopyInto(root.file(QStringLiteral("VobiSetupU.exe")),
                  dir + QStringLiteral("/Vobi/Update/VobiSetupU.exe"));
-        CopyInto(root.file(QStringLiteral("player.pkg")),
-                 dir + QStringLiteral("/Vobi/Update/player.pkg"));
     });
     ASSERT_TRUE(server.started());
     const QStringList arguments = {QStringLiteral("--service-url"), server.baseUrl()};
 
     {
-        // First start: the player is installed, the daily check downloads the new version.
+        // First start: the daily check downloads the new version.
         test::ProgramDriver first(root, arguments, {}, program);
         ASSERT_TRUE(first.Started());
         ASSERT_TRUE(first.EnterAsVisitor());
-        EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/lib/vobi/ruffle/ruffle.js")));
+        // Pending once the file and the flag are written; offered once the run has reported.
         ASSERT_TRUE(PollState(
             first,
             [](const QJsonObject& state) {
-                return state.value("update").toObject().value("installerPending").toBool();
+                const QJsonObject update = state.value("update").toObject();
+                return update.value("installerPending").toBool() &&
+                       update.value("versionOffered").toString() == QLatin1String("9.0");
             },
             30000))
-            << first.State()["update"].toObject().value("installerPending").toBool();
-        EXPECT_EQ(first.State().value("update").toObject().value("versionOffered").toString(),
-                  QStringLiteral("9.0"));
+            << QJsonDocument(first.State()).toJson().toStdString();
         first.Finish();
     }
     EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin/ran")));

@@ -281,6 +281,9 @@ int VobiServer::Start(std::string* error) {
     if (!store_.Open((data / "vobi-server.db").string(), error)) {
         return 0;
     }
+    if (!options_.signKeyFile.empty() && !signer_.LoadKey(options_.signKeyFile, error)) {
+        return 0;
+    }
     if (options_.account.smsOutboxPath.empty()) {
         options_.account.smsOutboxPath = (data / "sms-outbox.txt").string();
     }
@@ -730,10 +733,27 @@ void VobiServer::ContentFile(const httplib::Request& req, httplib::Response& res
         served = options_.contentDir;
     }
     const fs::path root = fs::canonical(served, ec);
-    const fs::path file = fs::canonical(root / relative, ec);
-    const auto rootText = root.string() + "/";
-    if (ec || file.string().compare(0, rootText.size(), rootText) != 0 ||
-        !fs::is_regular_file(file, ec)) {
+    auto inside = [&](const fs::path& candidate, fs::path& out) {
+        std::error_code e;
+        out = fs::canonical(root / candidate, e);
+        return !e && out.string().compare(0, root.string().size() + 1, root.string() + "/") == 0 &&
+               fs::is_regular_file(out, e);
+    };
+    fs::path file;
+    if (ec || !inside(relative, file)) {
+        // "<path>.sig" of a served file without a signature file of its own: the detached
+        // signature made with the service's key.
+        const std::string name = relative.string();
+        fs::path signedFile;
+        const std::string sigSuffix = ".sig";
+        if (!ec && signer_.HasKey() && name.size() > sigSuffix.size() &&
+            name.compare(name.size() - sigSuffix.size(), sigSuffix.size(), sigSuffix) == 0 &&
+            inside(fs::path(name.substr(0, name.size() - sigSuffix.size())), signedFile)) {
+            if (const auto signature = signer_.Sign(signedFile)) {
+                res.set_content(*signature, "application/octet-stream");
+                return;
+            }
+        }
         res.status = 404;
         res.set_content("not found", kTextPlain);
         return;

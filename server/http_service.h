@@ -2,6 +2,7 @@
 
 #include "server/account_service.h"
 #include "server/store.h"
+#include "server/update_signing.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +35,7 @@ struct ServerOptions {
     std::string translateKey = "4613502846";
     bool testAdmin = false;  // enables the /__test/ endpoints (never in production)
     bool logToStderr = false;
+    std::string signKeyFile;  // seed of the key "<path>.sig" signatures are made with
     AccountOptions account;
 };
 
@@ -109,6 +111,7 @@ private:
     std::unique_ptr<AccountService> account_;
     std::unique_ptr<GatedServer> http_;
     std::string wordDbPath_;
+    UpdateSigner signer_;
 
     std::mutex logMutex_;
     std::FILE* log_ = nullptr;

@@ -4,6 +4,7 @@
 #include "server/http_service.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -42,6 +43,10 @@ const char kHelp[] =
     "  --log-stderr              also write the request log to standard error\n"
     "  --log-max-bytes N         move the log to vobi-server.log.1 when it grows past N\n"
     "                            bytes (default 10485760)\n"
+    "  --sign-key FILE           key that \"<file>.sig\" signatures of the served files are\n"
+    "                            made with (64 hexadecimal characters; default: the\n"
+    "                            development key of the build, when there is one)\n"
+    "  --no-sign                 serve no signatures\n"
     "  --test-admin              enable the /__test/ endpoints (tests only)\n"
     "  --help                    show this text\n"
     "\n"
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
     using vobi::server::ServerOptions;
     ServerOptions options;
     options.account.signature = vobi::protocol::CurrentSignatureParams();
+    bool noSign = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -130,6 +136,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--log-max-bytes") {
             options.logMaxBytes =
                 static_cast<std::uint64_t>(number("--log-max-bytes", 4096, 1LL << 40));
+        } else if (arg == "--sign-key") {
+            options.signKeyFile = value("--sign-key");
+        } else if (arg == "--no-sign") {
+            noSign = true;
         } else if (arg == "--test-admin") {
             options.testAdmin = true;
         } else {
@@ -140,6 +150,14 @@ int main(int argc, char** argv) {
     if (options.dataDir.empty()) {
         std::fputs("vobi-server: --data-dir is required (see --help)\n", stderr);
         return 2;
+    }
+#ifdef VOBI_DEV_SIGNING_KEY
+    if (options.signKeyFile.empty() && access(VOBI_DEV_SIGNING_KEY, R_OK) == 0) {
+        options.signKeyFile = VOBI_DEV_SIGNING_KEY;
+    }
+#endif
+    if (noSign) {
+        options.signKeyFile.clear();
     }
 
     // Whatever the service writes (database, log, outbox, uploads) is its user's alone.

@@ -47,6 +47,10 @@ CPopWnd::CPopWnd(PushMessage message, RegistryStore& registry)
     const qreal dpr = devicePixelRatioF();
     background_ = SkinPixmap(QStringLiteral("push_bg.svg"), size(), dpr);
     closeButton_ = SkinPixmap(QStringLiteral("push_close.svg"), QSize(72, 24), dpr);
+    if (!message_.logoFile.isEmpty() && logo_.load(message_.logoFile) && logo_.width() > 0 &&
+        logo_.height() > 0) {
+        logoRect_ = QRect(message_.logoPos, logo_.size());
+    }
     slideTimer_.setInterval(kSlideStepMs);
     connect(&slideTimer_, &QTimer::timeout, this, [this] { SlideStep(); });
     closeTimer_.setSingleShot(true);
@@ -180,6 +184,9 @@ void CPopWnd::paintEvent(QPaintEvent*) {
     } else {
         p.fillRect(rect(), QColor(0xFF, 0xFB, 0xF0));
     }
+    if (!logoRect_.isEmpty()) {
+        p.drawPixmap(logoRect_.topLeft(), logo_);
+    }
     DrawText(p, message_.caption, QRect(40, 9, 200, 24), QColor(255, 255, 255), 12, true);
     const QRect titleBox(message_.titlePos.left(), message_.titlePos.top(),
                          message_.titlePos.width(), 140);
@@ -200,7 +207,8 @@ void CPopWnd::paintEvent(QPaintEvent*) {
 
 void CPopWnd::mouseMoveEvent(QMouseEvent* event) {
     const bool over = CloseButtonRect().contains(event->position().toPoint());
-    setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const bool overLogo = logoRect_.contains(event->position().toPoint());
+    setCursor(over || overLogo ? Qt::PointingHandCursor : Qt::ArrowCursor);
     const int frame = over ? (pressedOnClose_ ? 2 : 1) : 0;
     if (frame != closeFrame_) {
         closeFrame_ = frame;
@@ -223,6 +231,12 @@ void CPopWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && wasPressed &&
         CloseButtonRect().contains(event->position().toPoint())) {
         close();  // command 305
+        return;
+    }
+    if (event->button() == Qt::LeftButton && !wasPressed &&
+        logoRect_.contains(event->position().toPoint()) &&
+        !CloseButtonRect().contains(event->position().toPoint()) && onLogoClick) {
+        onLogoClick();  // command 304
         return;
     }
     closeFrame_ = 0;

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace vobi {
 
 class RegistryStore;
@@ -22,6 +24,8 @@ struct PushMessage {
     QString subtitle;
     QString subtitle2;
     QString font = QStringLiteral("Noto Sans CJK SC");
+    QString logoFile;  // a picture drawn at logoPos in its own size (none when empty)
+    QPoint logoPos;
     QRect titlePos = QRect(QPoint(30, 50), QPoint(330, 140));
     QRect subtitlePos;
     QRect subtitlePos2;
@@ -55,6 +59,9 @@ public:
     bool ShowNotice();
     const PushMessage& message() const { return message_; }
     QRect CloseButtonRect() const;
+    // The logo's place (empty without a logo); a click into it runs onLogoClick (command 304).
+    QRect LogoRect() const { return logoRect_; }
+    std::function<void()> onLogoClick;
     // Notice windows open now (tests).
     static int OpenCount();
 
@@ -82,6 +89,8 @@ private:
     RegistryStore& registry_;
     QPixmap background_;
     QPixmap closeButton_;  // three frames side by side: normal, hover, pressed
+    QPixmap logo_;
+    QRect logoRect_;
     int closeFrame_ = 0;
     bool pressedOnClose_ = false;
     QRect workArea_;

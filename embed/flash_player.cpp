@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -52,6 +53,11 @@ window.vobiPlayer = {
                   unmuteOverlay: 'hidden', splashScreen: false, letterbox: 'off',
                   contextMenu: 'off'};
     if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
+    if (options.fontSources && options.fontSources.length) {
+      config.fontSources = options.fontSources;
+      config.defaultFonts = {sans: [options.fontFamily], serif: [options.fontFamily],
+                             typewriter: [options.fontFamily]};
+    }
     p.ruffle().load(config);
     return true;
   },
@@ -152,7 +158,13 @@ void FlashPlayerControl::Apply() {
     QJsonObject options{
         {"url", movie_.isEmpty() ? QString() : QUrl::fromLocalFile(movie_).toString()},
         {"backgroundColor", background_},
-        {"allowFullscreen", allowFullScreen_}};
+        {"allowFullscreen", allowFullScreen_},
+        {"fontFamily", fontFamily_}};
+    QJsonArray fonts;
+    for (const QString& file : fontFiles_) {
+        fonts.append(QUrl::fromLocalFile(file).toString());
+    }
+    options.insert("fontSources", fonts);
     const QString call =
         QStringLiteral("window.vobiPlayer.load(%1)")
             .arg(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)));
@@ -172,6 +184,11 @@ void FlashPlayerControl::SetMovie(const QString& path) {
 
 void FlashPlayerControl::SetAllowFullScreen(const QString& value) {
     allowFullScreen_ = value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+void FlashPlayerControl::SetDeviceFonts(const QStringList& files, const QString& family) {
+    fontFiles_ = files;
+    fontFamily_ = family;
 }
 
 void FlashPlayerControl::SetBackgroundColor(uint32_t argb) {

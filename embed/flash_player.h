@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -40,6 +41,10 @@ public:
     void SetBackgroundColor(uint32_t argb);
     // Stops the movie and hides the player's own play button.
     void Stop();
+    // Font files the player loads for the movie's device fonts ("_sans", "_serif",
+    // "_typewriter" all drawn with `family`, a family those files hold): the player has no
+    // Chinese font of its own. Applies to the next movie loaded.
+    void SetDeviceFonts(const QStringList& files, const QString& family);
     // Loads the empty movie DataFolder()/empty.swf, or clears the player when it is missing.
     void LoadEmptyMovie();
 
@@ -61,6 +66,8 @@ private:
     bool loop_ = false;
     bool allowFullScreen_ = false;
     QString background_;  // "#rrggbb", or empty for the movie's own colour
+    QStringList fontFiles_;
+    QString fontFamily_;
 };
 
 }  // namespace vobi

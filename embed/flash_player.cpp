@@ -53,6 +53,7 @@ window.vobiPlayer = {
                   unmuteOverlay: 'hidden', splashScreen: false, letterbox: 'off',
                   contextMenu: 'off'};
     if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
+    if (options.parameters) config.parameters = options.parameters;
     if (options.fontSources && options.fontSources.length) {
       config.fontSources = options.fontSources;
       config.defaultFonts = {sans: [options.fontFamily], serif: [options.fontFamily],
@@ -165,6 +166,9 @@ void FlashPlayerControl::Apply() {
         fonts.append(QUrl::fromLocalFile(file).toString());
     }
     options.insert("fontSources", fonts);
+    if (!parameters_.isEmpty()) {
+        options.insert("parameters", QJsonObject::fromVariantMap(parameters_));
+    }
     const QString call =
         QStringLiteral("window.vobiPlayer.load(%1)")
             .arg(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)));

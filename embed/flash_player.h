@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <cstdint>
@@ -45,6 +46,9 @@ public:
     // "_typewriter" all drawn with `family`, a family those files hold): the player has no
     // Chinese font of its own. Applies to the next movie loaded.
     void SetDeviceFonts(const QStringList& files, const QString& family);
+    // Named values handed to the next movie loaded (its parameters, as a page's flash vars):
+    // the movie cannot read local files itself.
+    void SetMovieParameters(const QVariantMap& parameters) { parameters_ = parameters; }
     // Loads the empty movie DataFolder()/empty.swf, or clears the player when it is missing.
     void LoadEmptyMovie();
 
@@ -67,6 +71,7 @@ private:
     bool allowFullScreen_ = false;
     QString background_;  // "#rrggbb", or empty for the movie's own colour
     QStringList fontFiles_;
+    QVariantMap parameters_;
     QString fontFamily_;
 };
 

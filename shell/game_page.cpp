@@ -6,6 +6,7 @@
 #include "content/user_folder.h"
 #include "embed/flash_player.h"
 #include "learning/game_data.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/trace.h"
@@ -61,7 +62,8 @@ void CGamePage::Attach() {
     DebugTrace(QStringLiteral("加载游戏控件"));
     player_ = AttachMoviePlayer(host_.Window(), QStringLiteral("FlashGameControl"));
     if (player_) {
-        QObject::connect(player_, &FlashPlayerControl::movieLoaded, player_, [this](bool ok) {
+        player_->SetBackgroundColor(0xFFBFE9FF);  // the game's sky around its stage
+        QObject::connect(player_, &FlashPlayerControl::movieLoaded, &receiver_, [this](bool ok) {
             if (player_ && player_->Movie() == MovieFile()) {
                 movieLoaded_ = ok ? 1 : 0;
             }
@@ -107,6 +109,11 @@ void CGamePage::Enter() {
     movieLoaded_ = -1;
     if (player_) {
         UseChineseFont(*player_);
+        // The movie gets the file's lines from here: it cannot read local files itself.
+        QFile data(DataFile());
+        player_->SetMovieParameters(
+            {{QStringLiteral("data"),
+              data.open(QIODevice::ReadOnly) ? FromAnsi(data.readAll()) : QString()}});
         player_->SetMovie(MovieFile());
     }
 }
@@ -114,6 +121,7 @@ void CGamePage::Enter() {
 void CGamePage::Leave() {
     if (player_) {
         player_->SetDeviceFonts({}, {});  // the empty movie needs none
+        player_->SetMovieParameters({});
     }
     StopMoviePlayer(player_);
     RemoveDataFile();

@@ -3,6 +3,7 @@
 #include "shell/page.h"
 
 #include <QJsonObject>
+#include <QObject>
 #include <QPointer>
 
 namespace vobi {
@@ -38,6 +39,7 @@ private:
     PageHost& host_;
     AppContext& context_;
     QPointer<FlashPlayerControl> player_;
+    QObject receiver_;  // the player's reports reach the page only while it lives
     bool dataWritten_ = false;
     int movieLoaded_ = -1;  // -1 not yet known, 0 failed, 1 loaded
 };

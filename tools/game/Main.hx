@@ -76,7 +76,29 @@ class Main extends Sprite {
 	var layer:Sprite;
 
 	static function main() {
-		flash.Lib.current.addChild(new Main());
+		var root = flash.Lib.current;
+		var stage = root.stage;
+		stage.scaleMode = flash.display.StageScaleMode.NO_SCALE;
+		stage.align = flash.display.StageAlign.TOP_LEFT;
+		// The sky fills the whole player; the game keeps its shape in the middle.
+		var sky = new Shape();
+		root.addChild(sky);
+		var game = new Main();
+		root.addChild(game);
+		function fit(_) {
+			var w = stage.stageWidth > 0 ? stage.stageWidth : W;
+			var h = stage.stageHeight > 0 ? stage.stageHeight : H;
+			sky.graphics.clear();
+			sky.graphics.beginFill(0xBFE9FF);
+			sky.graphics.drawRect(0, 0, w, h);
+			sky.graphics.endFill();
+			var scale = Math.min(w / W, h / H);
+			game.scaleX = game.scaleY = scale;
+			game.x = (w - W * scale) / 2;
+			game.y = (h - H * scale) / 2;
+		}
+		stage.addEventListener(Event.RESIZE, fit);
+		fit(null);
 	}
 
 	public static function text(value:String, size:Int, colour:Int, bold = false):TextField {

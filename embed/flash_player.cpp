@@ -62,6 +62,19 @@ window.vobiPlayer = {
     p.ruffle().load(config);
     return true;
   },
+  preload: function () {
+    // An empty movie (header, no frames) in a hidden player: the player's code is fetched and
+    // compiled now, not with the first real movie.
+    var ruffle = window.RufflePlayer.newest();
+    if (!ruffle || this.player) return false;
+    var p = ruffle.createPlayer();
+    p.style.visibility = 'hidden';  // laid out (its renderer is made), not seen
+    document.getElementById('stage').appendChild(p);
+    var empty = new Uint8Array([70, 87, 83, 10, 15, 0, 0, 0, 0, 0, 24, 1, 0, 0, 0]);
+    p.ruffle().load({data: empty.buffer, autoplay: 'on', splashScreen: false,
+                     unmuteOverlay: 'hidden', letterbox: 'off', contextMenu: 'off'});
+    return true;
+  },
   stop: function () {
     if (!this.player) return;
     this.player.ruffle().suspend();
@@ -152,9 +165,24 @@ bool FlashPlayerControl::EnsureView() {
     return true;
 }
 
+void FlashPlayerControl::Preload() {
+    if (!movie_.isEmpty() || preload_) {
+        return;
+    }
+    preload_ = true;
+    if (EnsureView() && pageReady_) {
+        Apply();
+    }
+}
+
 void FlashPlayerControl::Apply() {
     if (!web_ || !pageReady_) {
         return;  // applied once the hosting page has loaded
+    }
+    if (movie_.isEmpty() && preload_) {
+        preload_ = false;
+        web_->RunScript(QStringLiteral("window.vobiPlayer.preload()"), ScriptWorld::Main);
+        return;
     }
     QJsonObject options{
         {"url", movie_.isEmpty() ? QString() : QUrl::fromLocalFile(movie_).toString()},

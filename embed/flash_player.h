@@ -52,6 +52,10 @@ public:
     // Loads the empty movie DataFolder()/empty.swf, or clears the player when it is missing.
     void LoadEmptyMovie();
 
+    // Makes the view and readies the player (its code compiled) without a movie, so the first
+    // movie shows quickly; does nothing once a movie was given.
+    void Preload();
+
     bool IsAvailable() const;
     // The engine's view, or nullptr before the first movie.
     QWebEngineView* View() const;
@@ -66,6 +70,7 @@ private:
 
     EmbeddedWebView* web_ = nullptr;  // its widget is a child, created lazily
     bool pageReady_ = false;
+    bool preload_ = false;
     QString movie_;
     bool loop_ = false;
     bool allowFullScreen_ = false;

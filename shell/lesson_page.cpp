@@ -3,6 +3,7 @@
 #include "content/book_selection.h"
 #include "content/content_db.h"
 #include "embed/flash_player.h"
+#include "embed/web_view_module.h"
 #include "media/downloader.h"
 #include "media/windows/down_window.h"
 #include "platform/trace.h"
@@ -69,6 +70,13 @@ QStringList CLessonPage::ClickNames() const {
 void CLessonPage::Attach() {
     DebugTrace(QStringLiteral("加载看课文控件"));
     player_ = AttachMoviePlayer(host_.Window(), QStringLiteral("FlashControl"));
+    // Once another page has started the web engine, the lesson player readies itself in the
+    // background: the first lesson then shows without the player's own start-up.
+    WhenWebViewModuleLoaded([player = player_] {
+        if (player && player->Movie().isEmpty()) {
+            player->Preload();
+        }
+    });
 }
 
 void CLessonPage::Enter() {

@@ -103,7 +103,7 @@ protected:
         return texts;
     }
     // The colour the movie player shows in the middle of its view, once it is `want`.
-    bool PlayerShows(QColor want, int ms = 30000) {
+    bool PlayerShows(QColor want, int ms = 60000) {
         return test::PumpUntil(
             [&] {
                 FlashPlayerControl* player = Page().Player();

@@ -52,7 +52,7 @@ TEST(LessonProgram, AVisitorPlaysTheGameAndSeesTheExamList) {
         [&] { return vobi.State().value("game").toObject().value("movieLoaded").toInt() == 1; }));
 
     ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabExam"));
-    EXPECT_FALSE(QFileInfo::exists(dataFile));  // gone with the game tab
+    EXPECT_TRUE(Poll([&] { return !QFileInfo::exists(dataFile); }));  // gone with the game tab
     const QString list = server.baseUrl() + "/testListPage.exam?username=&edition=";
     EXPECT_TRUE(Poll([&] { return vobi.State().value("web").toString().startsWith(list); }))
         << vobi.State().value("web").toString().toStdString();

@@ -1,5 +1,5 @@
-#include "learning/game_data.h"
 #include "learning/lesson_files.h"
+#include "learning/game_data.h"
 #include "platform/codepage.h"
 #include "platform/profile.h"
 #include "tests/support/temp_folder.h"
@@ -44,9 +44,10 @@ TEST_F(LessonFiles, ReadsTheUnitsPagesFromTheCatalogue) {
 }
 
 TEST_F(LessonFiles, PageTitles) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Lesson_1.dat", "Lesson 1"}, {"Part_2.dat", "Part 2"}, {"A_b_c.swf", "A b c.swf"},
-        {"plain", "plain"}};
+    const std::pair<const char*, const char*> cases[] = {{"Lesson_1.dat", "Lesson 1"},
+                                                         {"Part_2.dat", "Part 2"},
+                                                         {"A_b_c.swf", "A b c.swf"},
+                                                         {"plain", "plain"}};
     for (const auto& [name, title] : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(LessonPageTitle(name), title);
@@ -99,8 +100,8 @@ TEST_F(LessonFiles, AFolderOthersCanWriteOrALinkIsRefused) {
     QFile::setPermissions(tmp.file("open"), QFileDevice::Permissions(0x7777));
     EXPECT_EQ(LessonFileStore(tmp.file("open")).PrepareForPlay(page), "");
     QDir().mkpath(tmp.file("real"));
-    QFile::setPermissions(tmp.file("real"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner);
+    QFile::setPermissions(tmp.file("real"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(QFile::link(tmp.file("real"), tmp.file("link")));
     EXPECT_EQ(LessonFileStore(tmp.file("link")).PrepareForPlay(page), "");
     EXPECT_FALSE(QFileInfo::exists(tmp.file("real/Lesson_1.swf")));
@@ -115,9 +116,12 @@ GameDataSource Source() {
         return unit == 1 ? QStringList{"apple", "don`t", "nomeaning"} : QStringList{"fish"};
     };
     s.meaning = [](const QString& word) -> QString {
-        if (word == "apple") return "苹果&苹果树";
-        if (word == "don't") return "不要";
-        if (word == "fish") return QString(300, QChar(0x9C7C));  // 600 bytes in GBK
+        if (word == "apple")
+            return "苹果&苹果树";
+        if (word == "don't")
+            return "不要";
+        if (word == "fish")
+            return QString(300, QChar(0x9C7C));  // 600 bytes in GBK
         return {};
     };
     return s;
@@ -128,9 +132,8 @@ TEST(GameData, VisitorAndUserLines) {
     GameDataSource visitor = Source();
     const QStringList lines = GameDataLines(visitor);
     ASSERT_GE(lines.size(), 10);
-    EXPECT_EQ(lines.mid(0, 9),
-              QStringList({"游客", "Book 1", "三年级上册", "2", "Null", "--", "1", "apple*苹果",
-                           "don't*不要"}));
+    EXPECT_EQ(lines.mid(0, 9), QStringList({"游客", "Book 1", "三年级上册", "2", "Null", "--", "1",
+                                            "apple*苹果", "don't*不要"}));
     EXPECT_EQ(lines[9], "2");
 
     GameDataSource user = Source();

@@ -11,6 +11,13 @@
 #include "platform/trace.h"
 #include "wordtools/hard_word_store.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+
 namespace vobi {
 namespace {
 
@@ -100,6 +107,88 @@ CurrentWord LoadDictionaryRecord(DictionaryStore& dictionary, const QString& wor
                        dictionary.entryAmericanPhonetic, dictionary.entryBritishPhonetic, false};
 }
 
+// What the cache has read of one unit. The page's thread and the worker reading ahead both
+// fill it; each entry is read at most once by each of them and both read the same.
+struct UnitContentCache::Store {
+    QMutex mutex;
+    QHash<QString, CurrentWord> records;
+    QHash<QString, QString> optionMeanings;
+    QHash<QString, std::optional<ExampleSentence>> sentences;
+    std::atomic<bool> stopped{false};  // another unit came, or the cache is gone
+
+    template <typename T>
+    std::optional<T> Find(const QHash<QString, T>& hash, const QString& word) {
+        QMutexLocker lock(&mutex);
+        auto it = hash.constFind(word);
+        return it == hash.constEnd() ? std::nullopt : std::optional<T>(*it);
+    }
+    template <typename T>
+    void Insert(QHash<QString, T>& hash, const QString& word, const T& value) {
+        QMutexLocker lock(&mutex);
+        hash.insert(word, value);
+    }
+};
+
+namespace {
+
+// What the cache reads of a word, on any thread: the dictionary store holds only the paths
+// (its own copy, so nothing is shared with the page's store).
+CurrentWord ReadRecord(DictionaryStore& dictionary, const QString& word, int bookId) {
+    return LoadWordRecord(dictionary, word, bookId);
+}
+
+std::optional<ExampleSentence> ReadFirstSentence(const QString& word, const QString& path) {
+    ExampleSentence sentence;
+    if (word.isEmpty() || !LoadExampleSentence(word, 1, sentence, path)) {
+        return std::nullopt;
+    }
+    return sentence;
+}
+
+// The reading ahead of one unit: a few words per task of the thread pool, so that other
+// work of the pool (service requests) is not held up by a long unit.
+struct PrefetchJob {
+    std::shared_ptr<UnitContentCache::Store> store;
+    DictionaryStore dictionary;
+    int bookId = 0;
+    QStringList words;
+    qsizetype next = 0;
+};
+
+constexpr int kWordsPerTask = 4;
+
+void RunPrefetch(const std::shared_ptr<PrefetchJob>& job) {
+    auto& store = *job->store;
+    for (int n = 0; n < kWordsPerTask && job->next < job->words.size(); ++n) {
+        if (store.stopped.load()) {
+            return;
+        }
+        const QString word = job->words[job->next++];
+        if (!store.Find(store.records, word)) {
+            store.Insert(store.records, word, ReadRecord(job->dictionary, word, job->bookId));
+        }
+        if (!store.Find(store.optionMeanings, word)) {
+            store.Insert(store.optionMeanings, word, OptionMeaning(job->dictionary, word));
+        }
+        if (!store.Find(store.sentences, word)) {
+            store.Insert(store.sentences, word,
+                         ReadFirstSentence(word, job->dictionary.sentencesPath));
+        }
+    }
+    if (job->next < job->words.size() && !store.stopped.load()) {
+        QThreadPool::globalInstance()->start([job] { RunPrefetch(job); });
+    }
+}
+
+}  // namespace
+
+UnitContentCache::UnitContentCache(DictionaryStore& dictionary)
+    : dictionary_(dictionary), store_(std::make_shared<Store>()) {}
+
+UnitContentCache::~UnitContentCache() {
+    store_->stopped.store(true);
+}
+
 void UnitContentCache::Sync(const BookSelection& selection) {
     if (selection.bookId == bookId_ && selection.volumeName == volumeName_ &&
         selection.unitNumber == unitNumber_) {
@@ -110,8 +199,23 @@ void UnitContentCache::Sync(const BookSelection& selection) {
     unitNumber_ = selection.unitNumber;
     unitWords_.reset();
     bookWords_.reset();
-    optionMeanings_.clear();
-    records_.clear();
+    // A worker still reading the previous unit stops and fills only the state it holds.
+    store_->stopped.store(true);
+    store_ = std::make_shared<Store>();
+}
+
+void UnitContentCache::Prefetch(int from) {
+    if (!unitWords_ || unitWords_->isEmpty()) {
+        return;
+    }
+    auto job = std::make_shared<PrefetchJob>();
+    job->store = store_;
+    job->dictionary.dictionaryPath = dictionary_.dictionaryPath;
+    job->dictionary.sentencesPath = dictionary_.sentencesPath;
+    job->bookId = bookId_;
+    const qsizetype first = std::clamp<qsizetype>(from - 1, 0, unitWords_->size() - 1);
+    job->words = unitWords_->mid(first) + unitWords_->mid(0, first);
+    QThreadPool::globalInstance()->start([job] { RunPrefetch(job); });
 }
 
 QStringList UnitContentCache::ChoicePool(int currentNumber) {
@@ -134,19 +238,31 @@ QStringList UnitContentCache::ChoicePool(int currentNumber) {
 }
 
 QString UnitContentCache::OptionMeaning(const QString& word) {
-    auto it = optionMeanings_.constFind(word);
-    if (it == optionMeanings_.constEnd()) {
-        it = optionMeanings_.insert(word, vobi::OptionMeaning(dictionary_, word));
+    if (auto held = store_->Find(store_->optionMeanings, word)) {
+        return *held;
     }
-    return *it;
+    const QString meaning = vobi::OptionMeaning(dictionary_, word);
+    store_->Insert(store_->optionMeanings, word, meaning);
+    return meaning;
 }
 
 CurrentWord UnitContentCache::WordRecord(const QString& word) {
-    auto it = records_.constFind(word);
-    if (it == records_.constEnd()) {
-        it = records_.insert(word, LoadWordRecord(dictionary_, word, bookId_));
+    if (auto held = store_->Find(store_->records, word)) {
+        return *held;
     }
-    return *it;
+    const CurrentWord record = ReadRecord(dictionary_, word, bookId_);
+    store_->Insert(store_->records, word, record);
+    return record;
+}
+
+std::optional<ExampleSentence> UnitContentCache::FirstSentence(const QString& word) {
+    if (auto held = store_->Find(store_->sentences, word)) {
+        return *held;
+    }
+    const std::optional<ExampleSentence> sentence =
+        ReadFirstSentence(word, dictionary_.sentencesPath);
+    store_->Insert(store_->sentences, word, sentence);
+    return sentence;
 }
 
 QStringList LoadChoicePool(BookSelection& selection, int currentNumber) {

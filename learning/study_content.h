@@ -1,11 +1,13 @@
 #pragma once
 
 #include "content/dictionary.h"
+#include "wordtools/example_sentences.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace vobi {
@@ -48,17 +50,31 @@ CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int
 CurrentWord LoadDictionaryRecord(DictionaryStore& dictionary, const QString& word);
 
 // What the study page reads once per unit: the unit's words, the book's words for the
-// options of a small unit, the records of the unit's words and the option meanings. It
-// belongs to the unit the selection names in memory (book id, volume name, unit number);
-// Sync drops everything when the selection names another unit.
+// options of a small unit, the records of the unit's words, the option meanings and the
+// first example sentence of each word. It belongs to the unit the selection names in memory
+// (book id, volume name, unit number); Sync drops everything when the selection names
+// another unit. The content databases are read-only while a unit is studied, so what is
+// read once stays right.
+//
+// Prefetch reads the unit's words ahead on a worker of the thread pool, a few words per
+// task, so that a card finds its word's records in memory; a card whose word the worker
+// has not reached yet reads it itself (the same reads, the same result). The worker works
+// on copies and a state of its own: Sync to another unit and destruction only tell it to
+// stop, they never wait for it.
 class UnitContentCache {
 public:
-    explicit UnitContentCache(DictionaryStore& dictionary) : dictionary_(dictionary) {}
+    explicit UnitContentCache(DictionaryStore& dictionary);
+    ~UnitContentCache();
+    UnitContentCache(const UnitContentCache&) = delete;
+    UnitContentCache& operator=(const UnitContentCache&) = delete;
 
     // Keeps what is held while `selection` names the same unit; otherwise starts over.
     void Sync(const BookSelection& selection);
     // Sets the unit's words as the page read them (after Sync).
     void SetUnitWords(const QStringList& words) { unitWords_ = words; }
+    // Starts reading the unit's words (those given to SetUnitWords) on a worker, from word
+    // number `from` (1-based) to the end, then the words before it.
+    void Prefetch(int from);
 
     int bookId() const { return bookId_; }
     // The pool of BuildChoice for the current word number (as LoadChoicePool).
@@ -67,6 +83,12 @@ public:
     QString OptionMeaning(const QString& word);
     // LoadWordRecord for the unit's book, read once per word.
     CurrentWord WordRecord(const QString& word);
+    // LoadExampleSentence(word, 1, ...) of the dictionary's liju.db, read once per word;
+    // nullopt when the word has no sentence.
+    std::optional<ExampleSentence> FirstSentence(const QString& word);
+
+    // What has been read of the unit (defined with the cache's code).
+    struct Store;
 
 private:
     DictionaryStore& dictionary_;
@@ -75,8 +97,8 @@ private:
     int unitNumber_ = -1;
     std::optional<QStringList> unitWords_;
     std::optional<QStringList> bookWords_;
-    QHash<QString, QString> optionMeanings_;
-    QHash<QString, CurrentWord> records_;
+    // What has been read of the unit, shared with the worker reading ahead.
+    std::shared_ptr<Store> store_;
 };
 
 // The pool of BuildChoice for the current word number of the chosen unit.

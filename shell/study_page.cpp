@@ -99,6 +99,18 @@ CListUI* CStudyPage::WordList() const {
 // ---- controls of the page (found below the page first: other pages share some names)
 
 CControlUI* CStudyPage::Find(const QString& name) const {
+    // The controls live as long as the page: each is looked up once.
+    if (CControlUI* held = controls_.value(name)) {
+        return held;
+    }
+    CControlUI* found = FindInTree(name);
+    if (found) {
+        controls_.insert(name, found);
+    }
+    return found;
+}
+
+CControlUI* CStudyPage::FindInTree(const QString& name) const {
     if (!page_) {
         if (CControlUI* root = window_.GetManager().GetRoot()) {
             root->Visit([this](CControlUI* c) {
@@ -172,6 +184,7 @@ void CStudyPage::OpenUnit() {
                        UnitCountOfVolume(context_.selection));
     unit_.Sync(context_.selection);
     unit_.SetUnitWords(unit.words);
+    unit_.Prefetch(session_.current);
     ClearSpelling();
     if (session_.empty()) {
         DrawEmptyCard();
@@ -580,9 +593,17 @@ void CStudyPage::ShowPhonetic() {
 void CStudyPage::ShowSentence() {
     const QString word = session_.CurrentWord();
     ExampleSentence sentence;
-    if (word.isEmpty() ||
-        !LoadExampleSentence(word, 1, sentence, context_.dictionary.sentencesPath)) {
+    if (word.isEmpty()) {
         return;  // the sentence controls keep what they show
+    }
+    if (session_.hardWordMode) {
+        if (!LoadExampleSentence(word, 1, sentence, context_.dictionary.sentencesPath)) {
+            return;
+        }
+    } else if (const std::optional<ExampleSentence> held = unit_.FirstSentence(word)) {
+        sentence = *held;
+    } else {
+        return;
     }
     Show(QStringLiteral("LijuMp3"), sentence.hasSound);
     Show(QStringLiteral("LijuNo"), !sentence.hasSound);

@@ -7,6 +7,7 @@
 #include "learning/unit_completion.h"
 #include "shell/app_context.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -110,6 +111,7 @@ private:
     void TintOptions(std::optional<bool> right);  // nullopt: the colours before an answer
     CListUI* WordList() const;
     CControlUI* Find(const QString& name) const;
+    CControlUI* FindInTree(const QString& name) const;
     template <typename T>
     T* Find(const QString& name) const {
         return dynamic_cast<T*>(Find(name));
@@ -134,6 +136,7 @@ private:
     bool opened_ = false;
     ServiceRequest reward_;  // the reward request while it waits
     mutable CContainerUI* page_ = nullptr;
+    mutable QHash<QString, CControlUI*> controls_;  // found by Find
 };
 
 }  // namespace vobi

@@ -11,12 +11,18 @@
 #include "platform/trace.h"
 #include "wordtools/hard_word_store.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace vobi {
 namespace {
@@ -114,7 +120,13 @@ struct UnitContentCache::Store {
     QHash<QString, CurrentWord> records;
     QHash<QString, QString> optionMeanings;
     QHash<QString, std::optional<ExampleSentence>> sentences;
+    // Whether each word's key is in the hard-word file, for the file as SqliteFileStamp
+    // named it when the answers were read (they are used only while it still is so).
+    QString hardFile;
+    QByteArray hardStamp;
+    QHash<QString, bool> hardWords;
     std::atomic<bool> stopped{false};  // another unit came, or the cache is gone
+    std::atomic<bool> running{false};  // a worker is reading ahead
 
     template <typename T>
     std::optional<T> Find(const QHash<QString, T>& hash, const QString& word) {
@@ -145,15 +157,88 @@ std::optional<ExampleSentence> ReadFirstSentence(const QString& word, const QStr
     return sentence;
 }
 
+// What names the content of an SQLite file written with a rollback journal: the file's
+// identity, size and times, and the change counter of its header, which every committed
+// write raises. Empty when the file cannot be named so: missing, not an SQLite file, in
+// write-ahead-log mode, or with a journal beside it (a write under way or not rolled back).
+QByteArray SqliteFileStamp(const QString& file) {
+    if (file.isEmpty()) {
+        return {};
+    }
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st {};
+    struct stat other {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::stat((path + "-journal").constData(), &other) == 0 ||
+        ::stat((path + "-wal").constData(), &other) == 0) {
+        return {};
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    char header[100];
+    const ssize_t read = ::pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (read != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] != 1 || header[19] != 1) {
+        return {};
+    }
+    QByteArray stamp;
+    const auto add = [&stamp](const auto& value) {
+        stamp.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    add(st.st_dev);
+    add(st.st_ino);
+    add(st.st_size);
+    add(st.st_mtim.tv_sec);
+    add(st.st_mtim.tv_nsec);
+    add(st.st_ctim.tv_sec);
+    add(st.st_ctim.tv_nsec);
+    stamp.append(header + 24, 4);  // the file change counter
+    return stamp;
+}
+
 // The reading ahead of one unit: a few words per task of the thread pool, so that other
 // work of the pool (service requests) is not held up by a long unit.
 struct PrefetchJob {
     std::shared_ptr<UnitContentCache::Store> store;
     DictionaryStore dictionary;
+    BookSelection selection;  // unused: the hard-word store below only reads its file
+    HardWordStore hardWords{dictionary, selection};
+    QString hardFile;
     int bookId = 0;
     QStringList words;
     qsizetype next = 0;
 };
+
+// The hard-word answer for one word, kept only when the file stayed the same around the
+// query and the query ran (CountMatches runs CheckDb's statement; -1 when it failed).
+void ReadHardWordAhead(PrefetchJob& job, const QString& word) {
+    auto& store = *job.store;
+    const QString key = WordToKey(word);
+    const QByteArray before = SqliteFileStamp(job.hardFile);
+    if (before.isEmpty()) {
+        return;
+    }
+    {
+        QMutexLocker lock(&store.mutex);
+        if (store.hardStamp == before && store.hardWords.contains(key)) {
+            return;
+        }
+    }
+    const int matches = job.hardWords.CountMatches(job.hardFile, key);
+    if (matches < 0 || SqliteFileStamp(job.hardFile) != before) {
+        return;
+    }
+    QMutexLocker lock(&store.mutex);
+    if (store.hardFile != job.hardFile || store.hardStamp != before) {
+        store.hardFile = job.hardFile;
+        store.hardStamp = before;
+        store.hardWords.clear();
+    }
+    store.hardWords.insert(key, matches > 0);
+}
 
 constexpr int kWordsPerTask = 4;
 
@@ -174,9 +259,12 @@ void RunPrefetch(const std::shared_ptr<PrefetchJob>& job) {
             store.Insert(store.sentences, word,
                          ReadFirstSentence(word, job->dictionary.sentencesPath));
         }
+        ReadHardWordAhead(*job, word);
     }
     if (job->next < job->words.size() && !store.stopped.load()) {
         QThreadPool::globalInstance()->start([job] { RunPrefetch(job); });
+    } else {
+        store.running.store(false);
     }
 }
 
@@ -204,7 +292,7 @@ void UnitContentCache::Sync(const BookSelection& selection) {
     store_ = std::make_shared<Store>();
 }
 
-void UnitContentCache::Prefetch(int from) {
+void UnitContentCache::Prefetch(int from, const QString& hardWordFile) {
     if (!unitWords_ || unitWords_->isEmpty()) {
         return;
     }
@@ -212,10 +300,34 @@ void UnitContentCache::Prefetch(int from) {
     job->store = store_;
     job->dictionary.dictionaryPath = dictionary_.dictionaryPath;
     job->dictionary.sentencesPath = dictionary_.sentencesPath;
+    job->hardFile = hardWordFile;
     job->bookId = bookId_;
     const qsizetype first = std::clamp<qsizetype>(from - 1, 0, unitWords_->size() - 1);
     job->words = unitWords_->mid(first) + unitWords_->mid(0, first);
+    store_->running.store(true);
     QThreadPool::globalInstance()->start([job] { RunPrefetch(job); });
+}
+
+bool UnitContentCache::IsHardWord(HardWordStore& hardWords, const QString& word) {
+    const QString key = WordToKey(word);
+    const QByteArray stamp = SqliteFileStamp(hardWords.userFile);
+    if (!stamp.isEmpty()) {
+        QMutexLocker lock(&store_->mutex);
+        if (store_->hardFile == hardWords.userFile && store_->hardStamp == stamp) {
+            auto it = store_->hardWords.constFind(key);
+            if (it != store_->hardWords.constEnd()) {
+                return *it;
+            }
+        }
+    }
+    const bool found = hardWords.CheckDb(hardWords.userFile, key);
+    // The book changed since the words were read ahead (a word added or removed): the
+    // words from this one on are read again.
+    const qsizetype index = unitWords_ ? unitWords_->indexOf(word) : -1;
+    if (!stamp.isEmpty() && index >= 0 && !store_->running.load()) {
+        Prefetch(static_cast<int>(index) + 1, hardWords.userFile);
+    }
+    return found;
 }
 
 QStringList UnitContentCache::ChoicePool(int currentNumber) {
@@ -291,8 +403,10 @@ int RaiseStudiedCount(BookSelection& selection, int candidate) {
     return raised;
 }
 
-HardWordButtons RefreshHardState(StudySession& session, HardWordStore& store) {
-    session.currentIsHard = store.CheckDb(store.userFile, WordToKey(session.CurrentWord()));
+HardWordButtons RefreshHardState(StudySession& session, HardWordStore& store,
+                                 UnitContentCache* cache) {
+    session.currentIsHard = cache ? cache->IsHardWord(store, session.CurrentWord())
+                                  : store.CheckDb(store.userFile, WordToKey(session.CurrentWord()));
     DebugTrace(QStringLiteral("IsHardWord=%d"), session.currentIsHard ? 1 : 0);
     HardWordButtons buttons;
     if (!session.hardWordMode) {

@@ -73,8 +73,9 @@ public:
     // Sets the unit's words as the page read them (after Sync).
     void SetUnitWords(const QStringList& words) { unitWords_ = words; }
     // Starts reading the unit's words (those given to SetUnitWords) on a worker, from word
-    // number `from` (1-based) to the end, then the words before it.
-    void Prefetch(int from);
+    // number `from` (1-based) to the end, then the words before it; with `hardWordFile`,
+    // also whether each word is in that hard-word book.
+    void Prefetch(int from, const QString& hardWordFile = {});
 
     int bookId() const { return bookId_; }
     // The pool of BuildChoice for the current word number (as LoadChoicePool).
@@ -86,6 +87,10 @@ public:
     // LoadExampleSentence(word, 1, ...) of the dictionary's liju.db, read once per word;
     // nullopt when the word has no sentence.
     std::optional<ExampleSentence> FirstSentence(const QString& word);
+    // store.CheckDb(store.userFile, WordToKey(word)): the answer read ahead while the file
+    // is still as it was then, otherwise CheckDb itself (and the words from this one on are
+    // read ahead again).
+    bool IsHardWord(HardWordStore& store, const QString& word);
 
     // What has been read of the unit (defined with the cache's code).
     struct Store;
@@ -120,7 +125,9 @@ struct HardWordButtons {
 // Reads whether the current word is in the hard-word book (session.currentIsHard) and
 // gives the buttons: "Addword" when it is not, "Removeword" when it is, neither in
 // hard-word mode.
-HardWordButtons RefreshHardState(StudySession& session, HardWordStore& store);
+// With `cache`, the answer comes from UnitContentCache::IsHardWord (the same answer).
+HardWordButtons RefreshHardState(StudySession& session, HardWordStore& store,
+                                 UnitContentCache* cache = nullptr);
 // "Addword" / "Removeword": removes the current word when it is hard, adds it (with the
 // book id) when it is not; then RefreshHardState.
 HardWordButtons ToggleHardWord(StudySession& session, HardWordStore& store, int bookId);

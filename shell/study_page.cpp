@@ -184,7 +184,7 @@ void CStudyPage::OpenUnit() {
                        UnitCountOfVolume(context_.selection));
     unit_.Sync(context_.selection);
     unit_.SetUnitWords(unit.words);
-    unit_.Prefetch(session_.current);
+    unit_.Prefetch(session_.current, context_.hardWords.userFile);
     ClearSpelling();
     if (session_.empty()) {
         DrawEmptyCard();
@@ -672,7 +672,7 @@ void CStudyPage::RefreshHardButtons() {
         Show(QStringLiteral("Removeword"), false);
         return;
     }
-    const HardWordButtons b = RefreshHardState(session_, context_.hardWords);
+    const HardWordButtons b = RefreshHardState(session_, context_.hardWords, &unit_);
     Show(QStringLiteral("Addword"), b.addWord);
     Show(QStringLiteral("Removeword"), b.removeWord);
 }

@@ -16,6 +16,7 @@
 #include "ui/controls.h"
 #include "ui/list.h"
 #include "ui/message_dlg.h"
+#include "ui/skin_package.h"
 #include "ui/window.h"
 #include "wordtools/example_sentences.h"
 #include "wordtools/hard_word_store.h"
@@ -628,6 +629,15 @@ void CStudyPage::ShowSentence() {
 void CStudyPage::ShowWordPicture() {
     const QString word = session_.CurrentWord();
     const QString file = WordPicturePath(word);
+    // The next word's picture is decoded on a worker meanwhile: its card finds it ready.
+    const QString next = WordPicturePath(session_.studyList.value(session_.current));
+    const qreal ratio = window_.GetManager().DevicePixelRatio();
+    if (!next.isEmpty() && !SkinPackage::Instance().HasFileImage(next, ratio)) {
+        pictures_.Preload(ToLocalSeparators(next),
+                          [next, ratio](const QString&, const QImage& image) {
+                              SkinPackage::Instance().KeepFileImage(next, ratio, image);
+                          });
+    }
     if (QFile::exists(file)) {
         SetPicture(file);
         return;

@@ -5,6 +5,7 @@
 #include "learning/study_content.h"
 #include "learning/study_session.h"
 #include "learning/unit_completion.h"
+#include "media/picture_preload.h"
 #include "shell/app_context.h"
 
 #include <QHash>
@@ -137,6 +138,7 @@ private:
     ServiceRequest reward_;  // the reward request while it waits
     mutable CContainerUI* page_ = nullptr;
     mutable QHash<QString, CControlUI*> controls_;  // found by Find
+    PicturePreloader pictures_;                     // the next word's picture
 };
 
 }  // namespace vobi

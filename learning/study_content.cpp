@@ -89,12 +89,13 @@ QString UnitTitle(BookSelection& selection, bool hardWordMode) {
     return StudyTitle(selection.ReadBookName(), volume, unit, displayName, false);
 }
 
-CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int bookId) {
+CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int bookId,
+                           const QString& bookFolder) {
     CurrentWord record;
     record.word = word;
     BookWordRow row;
     record.meaning =
-        BookDatabase::ForBook(bookId).GetBookWord(word, &row) ? row.meaning : QString();
+        BookDatabase::ForBook(bookId, bookFolder).GetBookWord(word, &row) ? row.meaning : QString();
     bool hasBritish = false;
     QString american;
     dictionary.GetDictionaryWord(word, &hasBritish, &american, nullptr);
@@ -142,12 +143,6 @@ struct UnitContentCache::Store {
 };
 
 namespace {
-
-// What the cache reads of a word, on any thread: the dictionary store holds only the paths
-// (its own copy, so nothing is shared with the page's store).
-CurrentWord ReadRecord(DictionaryStore& dictionary, const QString& word, int bookId) {
-    return LoadWordRecord(dictionary, word, bookId);
-}
 
 std::optional<ExampleSentence> ReadFirstSentence(const QString& word, const QString& path) {
     ExampleSentence sentence;
@@ -200,13 +195,14 @@ QByteArray SqliteFileStamp(const QString& file) {
 }
 
 // The reading ahead of one unit: a few words per task of the thread pool, so that other
-// work of the pool (service requests) is not held up by a long unit.
+// work of the shared pool is not held up by a long unit.
 struct PrefetchJob {
     std::shared_ptr<UnitContentCache::Store> store;
     DictionaryStore dictionary;
     BookSelection selection;  // unused: the hard-word store below only reads its file
     HardWordStore hardWords{dictionary, selection};
     QString hardFile;
+    QString bookFolder;  // taken on the page's thread: the worker reads no process state
     int bookId = 0;
     QStringList words;
     qsizetype next = 0;
@@ -250,7 +246,8 @@ void RunPrefetch(const std::shared_ptr<PrefetchJob>& job) {
         }
         const QString word = job->words[job->next++];
         if (!store.Find(store.records, word)) {
-            store.Insert(store.records, word, ReadRecord(job->dictionary, word, job->bookId));
+            store.Insert(store.records, word,
+                         LoadWordRecord(job->dictionary, word, job->bookId, job->bookFolder));
         }
         if (!store.Find(store.optionMeanings, word)) {
             store.Insert(store.optionMeanings, word, OptionMeaning(job->dictionary, word));
@@ -301,6 +298,7 @@ void UnitContentCache::Prefetch(int from, const QString& hardWordFile) {
     job->dictionary.dictionaryPath = dictionary_.dictionaryPath;
     job->dictionary.sentencesPath = dictionary_.sentencesPath;
     job->hardFile = hardWordFile;
+    job->bookFolder = BookFolder();
     job->bookId = bookId_;
     const qsizetype first = std::clamp<qsizetype>(from - 1, 0, unitWords_->size() - 1);
     job->words = unitWords_->mid(first) + unitWords_->mid(0, first);
@@ -362,7 +360,7 @@ CurrentWord UnitContentCache::WordRecord(const QString& word) {
     if (auto held = store_->Find(store_->records, word)) {
         return *held;
     }
-    const CurrentWord record = ReadRecord(dictionary_, word, bookId_);
+    const CurrentWord record = LoadWordRecord(dictionary_, word, bookId_);
     store_->Insert(store_->records, word, record);
     return record;
 }

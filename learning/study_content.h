@@ -43,7 +43,9 @@ QString UnitTitle(BookSelection& selection, bool hardWordMode);
 
 // The unit word's record: the word, its meaning in the book, and from word.db the American
 // phonetic and whether a British one exists. Parts that are not found are left empty.
-CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int bookId);
+// `bookFolder`: where the book's database lies.
+CurrentWord LoadWordRecord(DictionaryStore& dictionary, const QString& word, int bookId,
+                           const QString& bookFolder = BookFolder());
 
 // A hard word's record from word.db (case-insensitive): word, phonetics and meaning. A word
 // the dictionary does not know gives its text alone.

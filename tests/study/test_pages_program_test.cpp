@@ -9,6 +9,7 @@
 #include "tests/e2e/program_driver.h"
 #include "tests/server/server_process.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
@@ -198,7 +199,8 @@ TEST_F(TestPagesProgram, EightWordListeningTestAsVisitor) {
                        EscapeDbText(QString::fromUtf8("三年级下册")));
     WriteProfileString(count, "book", "CurriculumNameID", "2");
     WriteProfileString(count, "book", "Curriculum", "5");
-    WriteProfileString(data + "/Listen/List.dll", "book", "12", "1");
+    ASSERT_TRUE(QDir().mkpath(data + "/Listen"));
+    ASSERT_TRUE(WriteProfileString(data + "/Listen/List.dll", "book", "12", "1"));
     Start();
     ASSERT_TRUE(vobi_->EnterAsVisitor());
     ASSERT_EQ(vobi_->State().value("unit").toInt(), 5);

@@ -6,16 +6,23 @@
 #   unit     no windows and no child program: the whole label runs in seconds;
 #   window   builds real windows and widgets in the test process;
 #   program  starts the real program, the service or the content generator as a process.
+# RESOURCE_LOCK (optional) names something the cases must not share with other tests running
+# at the same time (ctest -j): e.g. "movie_player" for tests that wait for movie frames, which
+# the player's software renderer may not deliver in time when two engines draw at once.
 function(vobi_add_test)
-    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_LABELS MATCHES "^(unit|window|program)$")
         message(FATAL_ERROR "vobi_add_test(${T_NAME}): LABELS must be one of unit, window, program")
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vobi_testsupport GTest::gtest GTest::gmock)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(lock)
+    if(T_RESOURCE_LOCK)
+        set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300 LABELS ${T_LABELS})
+        PROPERTIES TIMEOUT 300 LABELS ${T_LABELS} ${lock})
 endfunction()

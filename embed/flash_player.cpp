@@ -5,6 +5,7 @@
 #include "platform/trace.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,8 @@ namespace vobi {
 namespace {
 
 constexpr auto kPlayerScript = "ruffle.js";
+// Larger movies are left to the player to fetch by address.
+constexpr qint64 kMaxMovieBytes = 64 * 1024 * 1024;
 
 // The hosting page: one player filling the view. Commands arrive as calls of
 // window.vobiPlayer.* with JSON arguments.
@@ -49,9 +52,20 @@ window.vobiPlayer = {
     var p = ruffle.createPlayer();
     stage.appendChild(p);
     this.player = p;
-    var config = {url: options.url, allowFullscreen: options.allowFullscreen, autoplay: 'on',
+    var config = {allowFullscreen: options.allowFullscreen, autoplay: 'on',
                   unmuteOverlay: 'hidden', splashScreen: false, letterbox: 'off',
                   contextMenu: 'off'};
+    if (options.data) {
+      // The movie's bytes: the player's own fetches refuse local files.
+      var bytes = atob(options.data);
+      var buffer = new Uint8Array(bytes.length);
+      for (var i = 0; i < bytes.length; ++i) buffer[i] = bytes.charCodeAt(i);
+      config.data = buffer.buffer;
+      config.swfFileName = options.url;
+      config.base = options.url.substring(0, options.url.lastIndexOf('/') + 1);
+    } else {
+      config.url = options.url;
+    }
     if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
     if (options.parameters) config.parameters = options.parameters;
     if (options.fontSources && options.fontSources.length) {
@@ -189,6 +203,14 @@ void FlashPlayerControl::Apply() {
         {"backgroundColor", background_},
         {"allowFullscreen", allowFullScreen_},
         {"fontFamily", fontFamily_}};
+    // A local movie goes to the player as bytes (base64): the player refuses to fetch local
+    // addresses itself. Movies are lesson pages and the game, a few megabytes at most.
+    if (!movie_.isEmpty()) {
+        QFile file(movie_);
+        if (file.size() <= kMaxMovieBytes && file.open(QIODevice::ReadOnly)) {
+            options.insert("data", QString::fromLatin1(file.readAll().toBase64()));
+        }
+    }
     QJsonArray fonts;
     for (const QString& file : fontFiles_) {
         fonts.append(QUrl::fromLocalFile(file).toString());

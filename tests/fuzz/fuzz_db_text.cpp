@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool representable = FromAnsi(ToAnsi(text)) == text && !text.contains(u'%') &&
                                !text.contains(QChar(0)) && escaped.size() < 4095;
     if (representable) {
-        VOBI_FUZZ_CHECK(UnescapeDbText(escaped) == text,
-                        QStringLiteral("%1 -> %2 -> %3").arg(text, escaped, UnescapeDbText(escaped)));
+        VOBI_FUZZ_CHECK(
+            UnescapeDbText(escaped) == text,
+            QStringLiteral("%1 -> %2 -> %3").arg(text, escaped, UnescapeDbText(escaped)));
     }
     for (QChar c : escaped) {
         VOBI_FUZZ_CHECK(c != u'\'' && c != u'"' && c != u'%', escaped);

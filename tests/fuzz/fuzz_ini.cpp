@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         value.back() == value.front();
     if (PlainAscii(firstSection) && PlainAscii(firstKey) && PlainAscii(value) && !quoted) {
         const QString back = GetProfileString(file, firstSection, firstKey, QStringLiteral("?"));
-        VOBI_FUZZ_CHECK(back == value, QStringLiteral("[%1] %2 = %3, read %4")
-                                           .arg(firstSection, firstKey, value, back));
+        VOBI_FUZZ_CHECK(
+            back == value,
+            QStringLiteral("[%1] %2 = %3, read %4").arg(firstSection, firstKey, value, back));
     }
     return 0;
 }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QList<CPopMsg> messages = LoadMessageFile(file, folders);
     for (const CPopMsg& message : messages) {
         const PushAction action = ActionForClick(message);
-        VOBI_FUZZ_CHECK(action.kind == PushAction::Close || action.url.startsWith(u"http://", Qt::CaseInsensitive) ||
+        VOBI_FUZZ_CHECK(action.kind == PushAction::Close ||
+                            action.url.startsWith(u"http://", Qt::CaseInsensitive) ||
                             action.url.startsWith(u"https://", Qt::CaseInsensitive),
                         action.url);
         const QString logo = LogoFileName(message.logoImage);

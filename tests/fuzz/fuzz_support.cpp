@@ -20,8 +20,8 @@ bool WriteInput(const QString& path, const uint8_t* data, size_t size) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return false;
     }
-    const qint64 wrote = size == 0 ? 0 : file.write(reinterpret_cast<const char*>(data),
-                                                    static_cast<qint64>(size));
+    const qint64 wrote =
+        size == 0 ? 0 : file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     return wrote == static_cast<qint64>(size);
 }
 

@@ -29,9 +29,9 @@ inline QByteArray Bytes(const uint8_t* data, size_t size) {
 
 }  // namespace vobi::fuzz
 
-#define VOBI_FUZZ_CHECK(condition, detail)                      \
-    do {                                                        \
-        if (!(condition)) {                                     \
+#define VOBI_FUZZ_CHECK(condition, detail)                           \
+    do {                                                             \
+        if (!(condition)) {                                          \
             ::vobi::fuzz::Fail("check failed: " #condition, detail); \
-        }                                                       \
+        }                                                            \
     } while (0)

@@ -13,14 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& word : words) {
         VOBI_FUZZ_CHECK(!word.isEmpty() && word.trimmed() == word, word);
     }
-    // Well-formed UTF-8 is exactly what survives a trip through UTF-16.
+    // Well-formed UTF-8 is exactly what survives a trip through UTF-16 (which drops a
+    // leading byte-order mark).
     if (IsValidUtf8(bytes)) {
-        VOBI_FUZZ_CHECK(QString::fromUtf8(bytes).toUtf8() == bytes, QString::fromLatin1(bytes.toHex()));
+        const QByteArray kept = bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
+        VOBI_FUZZ_CHECK(QString::fromUtf8(bytes).toUtf8() == kept,
+                        QString::fromLatin1(bytes.toHex()));
     }
     if (encoding == WordListEncoding::Utf8) {
-        VOBI_FUZZ_CHECK(!text.contains(QChar::ReplacementCharacter) ||
-                            bytes.contains("\xef\xbf\xbd"),
-                        QString::fromLatin1(bytes.toHex()));
+        VOBI_FUZZ_CHECK(
+            !text.contains(QChar::ReplacementCharacter) || bytes.contains("\xef\xbf\xbd"),
+            QString::fromLatin1(bytes.toHex()));
     }
     return 0;
 }

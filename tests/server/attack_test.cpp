@@ -85,8 +85,7 @@ int StatusOf(const std::string& reply) {
 
 bool Serving(const ServerProcess& server) {
     int status = 0;
-    const std::string body =
-        server.Get("/interface/user?t=&m=&action=getScoreRule", &status);
+    const std::string body = server.Get("/interface/user?t=&m=&action=getScoreRule", &status);
     return status == 200 && body.find("\"sign\"") != std::string::npos;
 }
 
@@ -150,8 +149,9 @@ TEST_F(AttackTest, StaticFilesNeverLeaveTheContentFolder) {
         EXPECT_LT(status, 500);
         EXPECT_EQ(body.find(kSecret), std::string::npos);
         // The same through a raw request line, where the client cleans nothing up.
-        const std::string raw = Exchange(server.port(), "GET " + path + " HTTP/1.1\r\nHost: x\r\n"
-                                                                        "Connection: close\r\n\r\n");
+        const std::string raw = Exchange(server.port(), "GET " + path +
+                                                            " HTTP/1.1\r\nHost: x\r\n"
+                                                            "Connection: close\r\n\r\n");
         EXPECT_EQ(raw.find(kSecret), std::string::npos);
         EXPECT_LT(StatusOf(raw), 500);
     }
@@ -170,7 +170,8 @@ TEST_F(AttackTest, MalformedRequestsGetAClientErrorOrAreClosed) {
         "GET /interface/user HTTP/1.1\r\nNoColonHere\r\n\r\n",
         "GET /interface/user HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n",
         "POST /add.do HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\n\r\nabc",
-        "POST /add.do HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
+        "POST /add.do HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: "
+        "chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
         "POST /add.do HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
         "ffffffffffffffff\r\nabc\r\n",
         "POST /add.do HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 50\r\n\r\nabc",
@@ -228,8 +229,9 @@ TEST_F(AttackTest, OddParametersGetTheProtocolsAnswers) {
     // Doubled signatures are not a way around the check.
     const std::string t = protocol::MakeStamp(std::time(nullptr));
     const std::string m = protocol::MakeSignature(t, protocol::CurrentSignatureParams());
-    EXPECT_EQ(server.Get("/interface/user?t=" + t + "&m=bad&m=" + m + "&t=" + t +
-                         "&action=getUserInfo&username=alice")
+    EXPECT_EQ(server
+                  .Get("/interface/user?t=" + t + "&m=bad&m=" + m + "&t=" + t +
+                       "&action=getUserInfo&username=alice")
                   .substr(0, 1),
               "-");
     // Everything is as it was: alice still logs in, the users table still answers.
@@ -239,8 +241,8 @@ TEST_F(AttackTest, OddParametersGetTheProtocolsAnswers) {
 
 TEST_F(AttackTest, NothingIsWrittenWithoutAValidSignature) {
     const auto params = protocol::CurrentSignatureParams();
-    const std::string register_ = "&action=register&username=mallory&password=" + Pw("secret1") +
-                                  "&mobile=&from=Vobi";
+    const std::string register_ =
+        "&action=register&username=mallory&password=" + Pw("secret1") + "&mobile=&from=Vobi";
     const std::string now = protocol::MakeStamp(std::time(nullptr));
     const std::string stale = protocol::MakeStamp(std::time(nullptr) - 3600);
     const std::vector<std::string> unsigned_ = {
@@ -265,7 +267,8 @@ TEST_F(AttackTest, NothingIsWrittenWithoutAValidSignature) {
 
     // A captured signed request replayed within the stamp window changes nothing twice.
     const std::string t = protocol::MakeStamp(std::time(nullptr));
-    const std::string signedPrefix = "/interface/user?t=" + t + "&m=" + protocol::MakeSignature(t, params);
+    const std::string signedPrefix =
+        "/interface/user?t=" + t + "&m=" + protocol::MakeSignature(t, params);
     ASSERT_EQ(server.Get(signedPrefix + register_), "1");
     EXPECT_EQ(server.Get(signedPrefix + register_), "-3");
     const std::string sign = signedPrefix + "&action=operBeiScore&username=mallory&scoreRule=sign";
@@ -317,15 +320,18 @@ TEST_F(AttackTest, OversizedAndForeignUploadsLeaveNoFile) {
 }
 
 TEST_F(AttackTest, SlowBodiesDoNotStopOthers) {
-    // Forty clients announce a body and send it a byte at a time for three seconds, while
-    // ordinary requests go on.
+    // Forty clients announce a body (half of them a short one, half an upload) and send it
+    // a byte at a time for three seconds, while ordinary requests go on.
     std::vector<int> slow;
     for (int i = 0; i < 40; ++i) {
         const int fd = Connect(server.port());
         ASSERT_GE(fd, 0);
         const std::string head =
-            "POST /add.do?phone=1&product=x HTTP/1.1\r\nHost: x\r\nContent-Type: "
-            "application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n";
+            i % 2 == 0 ? "POST /add.do?phone=1&product=x HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                         "application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\n"
+                       : "POST /Mivo/uploadNewWordFile.do?userId=alice HTTP/1.1\r\nHost: x\r\n"
+                         "Content-Type: multipart/form-data; boundary=b\r\n"
+                         "Content-Length: 600000\r\n\r\n";
         ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
         slow.push_back(fd);
     }

@@ -20,10 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         VOBI_FUZZ_CHECK(QString::fromUtf8(bytes).toUtf8() == kept,
                         QString::fromLatin1(bytes.toHex()));
     }
-    if (encoding == WordListEncoding::Utf8) {
-        VOBI_FUZZ_CHECK(
-            !text.contains(QChar::ReplacementCharacter) || bytes.contains("\xef\xbf\xbd"),
-            QString::fromLatin1(bytes.toHex()));
+    // Without a byte-order mark, UTF-8 is chosen only for text that is valid UTF-8.
+    if (encoding == WordListEncoding::Utf8 && !bytes.startsWith("\xef\xbb\xbf")) {
+        VOBI_FUZZ_CHECK(IsValidUtf8(bytes), QString::fromLatin1(bytes.toHex()));
     }
     return 0;
 }

@@ -5,7 +5,8 @@
 # Usage: scripts/fuzz.sh SECONDS [target ...]
 # Prints one line per target "fuzz_<target>_execs: N" and last "fuzz_crashes: N". New
 # inputs go to build-fuzz/work/<target>/; an input that fails is saved as
-# build-fuzz/crashes/<target>/crash-* (add it to the corpus once the fault is mended).
+# build-fuzz/crashes/<target>/crash-* (add it to the corpus once the fault is mended);
+# "fuzz_crashes" counts the inputs this run saved.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: scripts/fuzz.sh SECONDS [target ...]}
@@ -17,11 +18,12 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" \
     "${launcher[@]}" -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link" -DVOBI_SANITIZE=ON \
     -DVOBI_BUILD_TESTS=OFF -DVOBI_FUZZ=ON \
     "-DVOBI_SKIP_FOLDERS=embed;media/windows;account/windows;wordtools/windows;shell;maintenance/windows;app;server;tools;bench;learning" \
-    >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+    >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
@@ -48,10 +50,14 @@ for target in "${targets[@]}"; do
         args+=(-dict="$root/tests/fuzz/dict/$target.dict")
     fi
     log="$build/work/$target.log"
+    marker="$build/work/$target.started"
+    touch "$marker"
     "$build/fuzz/fuzz_$target" "${args[@]}" "$work" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     echo "fuzz_${target}_execs: ${execs:-0}"
-    count=$(find "$found" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+    # Inputs saved by this run only (earlier ones stay until they are moved to the corpus).
+    count=$(find "$found" -type f -newer "$marker" \( -name 'crash-*' -o -name 'leak-*' \
+        -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
     if [[ $count -gt 0 ]]; then
         echo "  $target: $count failing input(s) in $found (log: $log)" >&2
     fi

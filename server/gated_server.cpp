@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace vobi::server {
 
@@ -29,6 +32,8 @@ struct GatedServer::Connection {
     Clock::time_point waitingSince;
     Clock::time_point deadline;
     int served = 0;
+    bool awaitingBody = false;  // the head is complete, its (small) body is still coming
+    bool largeBody = false;     // the worker reads the body (see GateOptions::gatedBodyBytes)
 
     // A head larger than the limit is read and dropped to its end, then answered with an
     // error; `firstLineEnded` tells a long request line (414) from long headers (431).
@@ -51,6 +56,54 @@ struct GatedServer::Connection {
 
     // True when the unread bytes hold a whole request head.
     bool HeadComplete() { return HeadEnd() != std::string::npos; }
+
+    // True when the unread bytes hold a whole request head and, for a body of at most
+    // `gatedBody` bytes, the whole body. Sets `largeBody` for a body left to the worker.
+    bool RequestComplete(std::size_t gatedBody) {
+        const std::size_t headEnd = HeadEnd();
+        if (headEnd == std::string::npos) {
+            return false;
+        }
+        const std::size_t body =
+            AnnouncedBody(std::string_view(pending).substr(consumed, headEnd - consumed));
+        largeBody = body > gatedBody;
+        return largeBody || pending.size() - headEnd >= body;
+    }
+
+    // The body length a request head announces: 0 without (or with an unreadable)
+    // Content-Length, which the request parser then answers; npos for a chunked body.
+    static std::size_t AnnouncedBody(std::string_view head) {
+        std::size_t length = 0;
+        bool seenLength = false;
+        for (std::size_t at = head.find("\r\n"); at != std::string_view::npos;) {
+            const std::size_t start = at + 2;
+            at = head.find("\r\n", start);
+            const std::string_view line = head.substr(
+                start, at == std::string_view::npos ? std::string_view::npos : at - start);
+            const std::size_t colon = line.find(':');
+            if (colon == std::string_view::npos) {
+                continue;
+            }
+            std::string name(line.substr(0, colon));
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+                value.remove_prefix(1);
+            }
+            if (name == "transfer-encoding") {
+                return std::string_view::npos;
+            }
+            if (name == "content-length" && !seenLength) {
+                seenLength = true;
+                std::size_t n = 0;
+                const auto [end, error] =
+                    std::from_chars(value.data(), value.data() + value.size(), n);
+                length = error == std::errc() && end != value.data() ? n : 0;
+            }
+        }
+        return length;
+    }
 
     // Where the unread request head ends (after its blank line), or npos.
     std::size_t HeadEnd() {
@@ -263,14 +316,25 @@ void GatedServer::Dispatch(std::unique_ptr<Connection> connection) {
 void GatedServer::Work() {
     for (;;) {
         std::unique_ptr<Connection> c;
+        bool large = false;
         {
             std::unique_lock lock(mutex_);
-            readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
-            if (ready_.empty()) {
+            // The first ready connection this worker may take: one with a large body only
+            // while fewer than half the workers read one.
+            const auto pickable = [this] {
+                const bool largeAllowed = largeBodyWorkers_ < std::max(1, options_.workers / 2);
+                return std::find_if(ready_.begin(), ready_.end(),
+                                    [&](const auto& r) { return largeAllowed || !r->largeBody; });
+            };
+            readyChanged_.wait(lock, [&] { return stopping_ || pickable() != ready_.end(); });
+            const auto it = pickable();
+            if (it == ready_.end()) {
                 return;
             }
-            c = std::move(ready_.front());
-            ready_.pop_front();
+            c = std::move(*it);
+            ready_.erase(it);
+            large = c->largeBody;
+            largeBodyWorkers_ += large ? 1 : 0;
         }
         bool keep = false;
         {
@@ -281,6 +345,14 @@ void GatedServer::Work() {
             ++c->served;
             keep = ok && !closed && !last && !stream.failed();
         }
+        if (large) {
+            {
+                std::lock_guard lock(mutex_);
+                --largeBodyWorkers_;
+            }
+            readyChanged_.notify_all();
+        }
+        c->awaitingBody = false;
         if (keep) {
             std::lock_guard lock(mutex_);
             if (!stopping_) {
@@ -323,7 +395,7 @@ bool GatedServer::Serve() {
         }
         for (auto& c : back) {
             // A client may have sent its next request already.
-            if (c->HeadComplete()) {
+            if (c->RequestComplete(options_.gatedBodyBytes)) {
                 Dispatch(std::move(c));
             } else {
                 wait(std::move(c), options_.idleTimeout);
@@ -371,7 +443,10 @@ bool GatedServer::Serve() {
                         c->pending.append(buffer, static_cast<std::size_t>(got));
                         const bool complete = c->HeadComplete();
                         if (complete && c->HeadEnd() <= c->consumed + options_.maxHeadBytes) {
-                            break;
+                            if (c->RequestComplete(options_.gatedBodyBytes)) {
+                                break;
+                            }
+                            continue;  // a small body is still coming
                         }
                         if (complete) {
                             c->firstLineEnded = c->pending.find("\r\n", c->consumed) <=
@@ -399,8 +474,14 @@ bool GatedServer::Serve() {
             }
             if (drop) {
                 Close(std::move(c));
-            } else if (!c->oversized && c->Unread() > 0 && c->HeadComplete()) {
+            } else if (!c->oversized && c->Unread() > 0 &&
+                       c->RequestComplete(options_.gatedBodyBytes)) {
                 Dispatch(std::move(c));
+            } else if (!c->oversized && !c->awaitingBody && c->Unread() > 0 && c->HeadComplete()) {
+                // The head is in; its small body gets the body's time from now on.
+                c->awaitingBody = true;
+                c->deadline = now + options_.readTimeout;
+                still.push_back(std::move(c));
             } else if (now >= c->deadline) {
                 Close(std::move(c));  // idle, slow or half-sent: the head did not come in time
             } else {

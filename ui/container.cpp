@@ -432,7 +432,7 @@ void CContainerUI::SetAttribute(const QString& name, const QString& value) {
     if (name == u"inset") {
         SetInset(ParseMargins(value));
     } else if (name == u"childpadding") {
-        SetChildPadding(value.toInt());
+        SetChildPadding(ParseLayoutInt(value));
     } else if (name == u"mousechild") {
         SetMouseChildEnabled(ParseBool(value));
     } else if (name == u"vscrollbar") {
@@ -662,7 +662,7 @@ void CTileLayoutUI::SetPos(const QRect& rect) {
 
 void CTileLayoutUI::SetAttribute(const QString& name, const QString& value) {
     if (name == u"columns") {
-        SetColumns(value.toInt());
+        SetColumns(ParseLayoutInt(value));
     } else if (name == u"itemsize") {
         itemSize_ = ParseSize(value);
         NeedUpdate();
@@ -930,11 +930,11 @@ void CScrollBarUI::DoPaint(QPainter& painter, const QRect& dirty) {
 
 void CScrollBarUI::SetAttribute(const QString& name, const QString& value) {
     if (name == u"linesize") {
-        SetLineSize(value.toInt());
+        SetLineSize(ParseLayoutInt(value));
     } else if (name == u"range") {
-        SetScrollRange(value.toInt());
+        SetScrollRange(ParseLayoutInt(value));
     } else if (name == u"value") {
-        SetScrollPos(value.toInt());
+        SetScrollPos(ParseLayoutInt(value));
     } else if (name == u"showbutton1") {
         SetShowButton1(ParseBool(value));
     } else if (name == u"showbutton2") {

@@ -587,17 +587,17 @@ void CControlUI::SetAttribute(const QString& name, const QString& value) {
     } else if (name == u"padding") {
         SetPadding(ParseMargins(value));
     } else if (name == u"width") {
-        SetFixedWidth(value.toInt());
+        SetFixedWidth(ParseLayoutInt(value));
     } else if (name == u"height") {
-        SetFixedHeight(value.toInt());
+        SetFixedHeight(ParseLayoutInt(value));
     } else if (name == u"minwidth") {
-        SetMinWidth(value.toInt());
+        SetMinWidth(ParseLayoutInt(value));
     } else if (name == u"maxwidth") {
-        SetMaxWidth(value.toInt());
+        SetMaxWidth(ParseLayoutInt(value));
     } else if (name == u"minheight") {
-        SetMinHeight(value.toInt());
+        SetMinHeight(ParseLayoutInt(value));
     } else if (name == u"maxheight") {
-        SetMaxHeight(value.toInt());
+        SetMaxHeight(ParseLayoutInt(value));
     } else if (name == u"visible") {
         SetVisible(ParseBool(value));
     } else if (name == u"enabled") {
@@ -619,7 +619,7 @@ void CControlUI::SetAttribute(const QString& name, const QString& value) {
     } else if (name == u"focusbordercolor") {
         focusBorderColor_ = ParseColor(value);
     } else if (name == u"bordersize") {
-        SetBorderSize(value.toInt());
+        SetBorderSize(ParseLayoutInt(value));
     } else if (name == u"borderround") {
         SetBorderRound(ParseSize(value));
     } else if (name == u"textcolor") {

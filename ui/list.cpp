@@ -167,7 +167,7 @@ void CListUI::SetAttribute(const QString& name, const QString& value) {
     } else if (name == u"itemhotimage") {
         style_.hotImage = value;
     } else if (name == u"itemheight") {
-        style_.height = value.toInt();
+        style_.height = ParseLayoutInt(value);
     } else if (name == u"itemtextpadding") {
         style_.textPadding = ParseMargins(value);
     } else if (name == u"itemalign") {

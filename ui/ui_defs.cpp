@@ -30,6 +30,10 @@ QColor ParseColor(const QString& value, const QColor& fallback) {
     return fallback;
 }
 
+// Numbers of a layout (positions, sizes, margins) are kept within this, so that the sums and
+// differences layouts compute from them cannot overflow.
+constexpr int kLayoutNumberLimit = 1 << 20;
+
 static bool ParseInts(const QString& value, int count, int* out) {
     const QStringList parts = value.split(u',');
     if (parts.size() != count) {
@@ -37,12 +41,16 @@ static bool ParseInts(const QString& value, int count, int* out) {
     }
     for (int i = 0; i < count; ++i) {
         bool ok = false;
-        out[i] = parts[i].trimmed().toInt(&ok);
+        out[i] = qBound(-kLayoutNumberLimit, parts[i].trimmed().toInt(&ok), kLayoutNumberLimit);
         if (!ok) {
             return false;
         }
     }
     return true;
+}
+
+int ParseLayoutInt(const QString& value) {
+    return qBound(-kLayoutNumberLimit, value.trimmed().toInt(), kLayoutNumberLimit);
 }
 
 QRect ParseRect(const QString& value, bool* ok) {

@@ -96,7 +96,10 @@ QColor ParseColor(const QString& value, const QColor& fallback = QColor());
 QRect ParseRect(const QString& value, bool* ok = nullptr);        // "l,t,r,b"
 QMargins ParseMargins(const QString& value, bool* ok = nullptr);  // "l,t,r,b"
 QSize ParseSize(const QString& value, bool* ok = nullptr);        // "w,h"
-bool ParseBool(const QString& value);                             // "true"/"1"
+// One layout number (a width, a padding, a scroll position): the integer, kept within
+// +-2^20 like the numbers above; 0 when it is not a number.
+int ParseLayoutInt(const QString& value);
+bool ParseBool(const QString& value);  // "true"/"1"
 // 'name="v" other='w'' into pairs, in order; parsing stops at the first malformed pair.
 std::vector<std::pair<QString, QString>> ParseAttributeList(const QString& list);
 

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vobi {
@@ -183,13 +184,14 @@ struct ShapeKey {
     QRgb pen = 0;
     qreal penWidth = 0;
     qreal scale = 1;
+    bool patch = false;  // the corners and one row and column of a large shape
     bool operator==(const ShapeKey&) const = default;
 };
 
 size_t qHash(const ShapeKey& k, size_t seed = 0) {
     return qHashMulti(seed, k.box.width(), k.box.height(), k.shape.x(), k.shape.y(),
                       k.shape.width(), k.shape.height(), k.rx, k.ry, k.fill, k.fill2, k.gradient,
-                      k.pen, k.penWidth, k.scale);
+                      k.pen, k.penWidth, k.scale, k.patch);
 }
 
 struct ShapePictures {
@@ -244,6 +246,49 @@ void PaintRoundRect(QPainter& p, const QRect& box, const QRectF& shape, qreal rx
 
 }  // namespace
 
+namespace {
+
+// A picture kept by `key` in the shared pictures, made on the second paint of the key;
+// null on the first.
+const QPixmap* SharedShape(const ShapeKey& key, const QPainter& painter, qreal scale, QPointF base,
+                           const QRect& area, const std::function<void(QPainter&)>& paint) {
+    ShapePictures& shapes = SharedShapes();
+    auto it = shapes.pictures.constFind(key);
+    if (it == shapes.pictures.constEnd()) {
+        if (!shapes.seen.contains(key)) {
+            // The first paint of this look draws it; the second keeps a picture.
+            if (shapes.seen.size() >= kMaxSeenShapes) {
+                shapes.seen.clear();
+            }
+            shapes.seen.insert(key);
+            return nullptr;
+        }
+        shapes.seen.remove(key);
+        const qint64 pixels = qint64(area.width()) * area.height();
+        if (shapes.pixels + pixels > kMaxShapePixels) {
+            shapes.Clear();  // sizes come and go while windows are resized
+        }
+        shapes.pixels += pixels;
+        it = shapes.pictures.insert(key, MakePicture(painter, scale, base, area, paint));
+    }
+    return &*it;
+}
+
+// Copies the device pixels `from` of `pixmap` onto the device pixels `to` (the same size,
+// or one row or column stretched), device pixels given from the painter's device origin.
+void CopyPiece(QPainter& painter, const QPixmap& pixmap, const QRect& from, const QRect& to,
+               qreal scale) {
+    if (from.isEmpty() || to.isEmpty()) {
+        return;
+    }
+    const QTransform& t = painter.deviceTransform();
+    const QRectF target((to.x() - t.dx()) / scale, (to.y() - t.dy()) / scale, to.width() / scale,
+                        to.height() / scale);
+    painter.drawPixmap(target, pixmap, QRectF(from));
+}
+
+}  // namespace
+
 void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shape, qreal rx,
                          qreal ry, const QColor& fill, const QColor& fill2, const QColor& penColor,
                          qreal penWidth) {
@@ -259,9 +304,8 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
     const QPointF anchor = t.map(QPointF(box.topLeft()));
     const QPointF base(std::floor(anchor.x()), std::floor(anchor.y()));
     const QRect area = t.mapRect(QRectF(box)).translated(-base).toAlignedRect();
-    if (!Near(anchor.x(), base.x()) || !Near(anchor.y(), base.y()) ||
-        qint64(area.width()) * area.height() > kMaxShapePicturePixels) {
-        paint(painter);  // between device pixels, or large: drawn as it is
+    if (!Near(anchor.x(), base.x()) || !Near(anchor.y(), base.y())) {
+        paint(painter);  // between device pixels: drawn as it is
         return;
     }
     ShapeKey key;
@@ -276,27 +320,76 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
     key.pen = outlined ? penColor.rgba() : 0;
     key.penWidth = outlined ? penWidth : 0;
     key.scale = scale;
-    ShapePictures& shapes = SharedShapes();
-    auto it = shapes.pictures.constFind(key);
-    if (it == shapes.pictures.constEnd()) {
-        if (!shapes.seen.contains(key)) {
-            // The first paint of this look draws it; the second keeps a picture.
-            if (shapes.seen.size() >= kMaxSeenShapes) {
-                shapes.seen.clear();
-            }
-            shapes.seen.insert(key);
+    if (qint64(area.width()) * area.height() <= kMaxShapePicturePixels) {
+        if (const QPixmap* picture = SharedShape(key, painter, scale, base, area, paint)) {
+            CopyPicture(painter, *picture, base + QPointF(area.topLeft()), scale);
+        } else {
             paint(painter);
-            return;
         }
-        shapes.seen.remove(key);
-        const qint64 pixels = qint64(area.width()) * area.height();
-        if (shapes.pixels + pixels > kMaxShapePixels) {
-            shapes.Clear();  // sizes come and go while windows are resized
-        }
-        shapes.pixels += pixels;
-        it = shapes.pictures.insert(key, MakePicture(painter, scale, base, area, paint));
+        return;
     }
-    CopyPicture(painter, *it, base + QPointF(area.topLeft()), scale);
+    // A large shape: its rows between the corners are all alike, and so are its columns,
+    // unless a gradient runs down it. The picture holds the corners and one row and column
+    // between them (the same shape on a smaller box, pulled in by whole device pixels);
+    // the copy stretches that row and column and fills the inside with its one colour.
+    const qreal boxWidth = box.width() * scale;
+    const qreal boxHeight = box.height() * scale;
+    const qreal edge = std::max({key.shape.left(), key.shape.top(), box.width() - key.shape.right(),
+                                 box.height() - key.shape.bottom(), 0.0});
+    const int cx = int(std::ceil((edge + rx + key.penWidth + 2) * scale));
+    const int cy = int(std::ceil((edge + ry + key.penWidth + 2) * scale));
+    const int dx = area.width() - (2 * cx + 1);
+    const int dy = area.height() - (2 * cy + 1);
+    if (key.gradient || !Near(boxWidth, std::round(boxWidth)) ||
+        !Near(boxHeight, std::round(boxHeight)) || dx < 8 || dy < 8) {
+        paint(painter);
+        return;
+    }
+    key.patch = true;
+    key.shape.setRight(key.shape.right() - dx / scale);
+    key.shape.setBottom(key.shape.bottom() - dy / scale);
+    key.box = QSize(2 * cx + 1, 2 * cy + 1);  // device pixels
+    const QRect small(area.topLeft(), key.box);
+    const QRectF smallShape = key.shape.translated(QPointF(box.topLeft()));
+    auto paintSmall = [&](QPainter& p) {
+        PaintRoundRect(p, box, smallShape, rx, ry, fill, QColor(), penColor, penWidth);
+    };
+    const QPixmap* picture = SharedShape(key, painter, scale, base, small, paintSmall);
+    if (!picture) {
+        paint(painter);
+        return;
+    }
+    const QPoint origin = base.toPoint() + area.topLeft();
+    const int w = area.width();
+    const int h = area.height();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Columns: left corner, the stretched middle, right corner; the same for rows.
+    const int xs[3] = {0, cx, cx + 1};
+    const int xw[3] = {cx, 1, cx};
+    const int ts[3] = {0, cx, w - cx};
+    const int tw[3] = {cx, w - 2 * cx, cx};
+    const int ys[3] = {0, cy, cy + 1};
+    const int yh[3] = {cy, 1, cy};
+    const int us[3] = {0, cy, h - cy};
+    const int uh[3] = {cy, h - 2 * cy, cy};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRect to(origin.x() + ts[col], origin.y() + us[row], tw[col], uh[row]);
+            if (row == 1 && col == 1) {
+                // The inside is the fill alone.
+                if (fill.isValid() && fill.alpha() > 0) {
+                    const QTransform& dt = painter.deviceTransform();
+                    painter.fillRect(QRectF((to.x() - dt.dx()) / scale, (to.y() - dt.dy()) / scale,
+                                            to.width() / scale, to.height() / scale),
+                                     fill);
+                }
+                continue;
+            }
+            CopyPiece(painter, *picture, QRect(xs[col], ys[row], xw[col], yh[row]), to, scale);
+        }
+    }
+    painter.restore();
 }
 
 }  // namespace vobi

@@ -17,11 +17,6 @@ constexpr int kErrorTimeout = 12002;
 constexpr int kErrorNameNotResolved = 12007;
 constexpr int kErrorCannotConnect = 12029;
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // Replies of the services are a few hundred bytes; a longer body is no reply of theirs.
 constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
 // The whole request's limit when the caller gives none.
@@ -114,8 +109,13 @@ private:
 
 }  // namespace
 
+void InitHttpLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 HttpTextResult FetchText(const QString& url, int timeoutMs) {
-    InitCurlOnce();
+    InitHttpLibrary();
     HttpTextResult result;
     static thread_local ThreadHandle handle;
     CURL* curl = handle.Get();

@@ -40,6 +40,12 @@ struct HttpTextResult {
 // Safe to call from any thread.
 HttpTextResult FetchText(const QString& url, int timeoutMs);
 
+// Starts the HTTP library (once per process) on the calling thread. Its TLS library keeps
+// per-thread state on the thread that starts it; started from a pool thread that ends after
+// the TLS library's clean-up at exit, that state would be lost. Request starters call this
+// on the UI thread before handing work to a worker.
+void InitHttpLibrary();
+
 // The text that request records write for a result: the body of a reply or an error page,
 // "12002" for a time-out, "12007" for an unresolved host name, else an empty text.
 QString RecordText(const HttpTextResult& result);

@@ -43,6 +43,7 @@ public:
     template <typename Work, typename Done>
     void Start(Work work, Done done) {
         using Result = std::invoke_result_t<Work&>;
+        InitHttpLibrary();
         Cancel();
         auto cancel = std::make_shared<std::atomic<bool>>(false);
         cancel_ = cancel;

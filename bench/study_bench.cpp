@@ -4,6 +4,9 @@
 // the option meanings) and a synchronous paint of the window.
 //   next_card_p50_ms: median
 //   next_card_p99_ms: 99th percentile
+// With --cpu it also prints the UI thread's processor time over the same span
+// (next_card_cpu_p50_ms, next_card_cpu_p99_ms): it leaves out the time the thread waits for
+// the disk or for a processor, so it compares builds on a busy machine.
 #include "content/book_selection.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"
@@ -26,8 +29,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -166,6 +172,12 @@ void Click(vobi::WindowImplBase& w, const QString& name) {
     QApplication::sendEvent(host, &release);
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
@@ -175,6 +187,7 @@ double Percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool cpu = argc > 1 && std::strcmp(argv[1], "--cpu") == 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir root;
@@ -214,13 +227,16 @@ int main(int argc, char** argv) {
     }
     QWidget* host = frame.GetHostWidget();
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     for (int i = 1; i < kWords; ++i) {
         QElapsedTimer t;
+        const double cpuStart = ThreadCpuMs();
         t.start();
         Click(frame, QStringLiteral("NextG"));
         Click(frame, QStringLiteral("NextMode"));  // step 1: the four options
         host->repaint();
         times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        cpuTimes.push_back(ThreadCpuMs() - cpuStart);
         if (session.current != i + 1 || session.mode != 1) {
             std::fprintf(stderr, "study_bench: word %d did not come up\n", i + 1);
             return 1;
@@ -229,5 +245,9 @@ int main(int argc, char** argv) {
     }
     std::printf("next_card_p50_ms: %.3f\n", Percentile(times, 0.5));
     std::printf("next_card_p99_ms: %.3f\n", Percentile(times, 0.99));
+    if (cpu) {
+        std::printf("next_card_cpu_p50_ms: %.3f\n", Percentile(cpuTimes, 0.5));
+        std::printf("next_card_cpu_p99_ms: %.3f\n", Percentile(cpuTimes, 0.99));
+    }
     return 0;
 }

@@ -208,9 +208,11 @@ int BookSelection::ReadStudiedCount() const {
 void BookSelection::WriteStudiedCount(int count) {
     const QString section = UnitSection();
     const int base = GetProfileInt(countPath, section, QStringLiteral("lastallnum"), 0);
-    WriteProfileInt(countPath, section, QStringLiteral("stadynum"), count);
-    WriteProfileInt(countPath, section, QStringLiteral("todaynum"),
-                    static_cast<int>(static_cast<qint64>(count) - base));
+    // Both counters in one replacement of the file: it is written on every new card.
+    WriteProfileStrings(countPath, section,
+                        {{QStringLiteral("stadynum"), QString::number(count)},
+                         {QStringLiteral("todaynum"),
+                          QString::number(static_cast<int>(static_cast<qint64>(count) - base))}});
 }
 
 void BookSelection::ResetUnitCounters() {

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -52,7 +53,26 @@ window.vobiPlayer = {
                   unmuteOverlay: 'hidden', splashScreen: false, letterbox: 'off',
                   contextMenu: 'off'};
     if (options.backgroundColor) config.backgroundColor = options.backgroundColor;
+    if (options.parameters) config.parameters = options.parameters;
+    if (options.fontSources && options.fontSources.length) {
+      config.fontSources = options.fontSources;
+      config.defaultFonts = {sans: [options.fontFamily], serif: [options.fontFamily],
+                             typewriter: [options.fontFamily]};
+    }
     p.ruffle().load(config);
+    return true;
+  },
+  preload: function () {
+    // An empty movie (header, no frames) in a hidden player: the player's code is fetched and
+    // compiled now, not with the first real movie.
+    var ruffle = window.RufflePlayer.newest();
+    if (!ruffle || this.player) return false;
+    var p = ruffle.createPlayer();
+    p.style.visibility = 'hidden';  // laid out (its renderer is made), not seen
+    document.getElementById('stage').appendChild(p);
+    var empty = new Uint8Array([70, 87, 83, 10, 15, 0, 0, 0, 0, 0, 24, 1, 0, 0, 0]);
+    p.ruffle().load({data: empty.buffer, autoplay: 'on', splashScreen: false,
+                     unmuteOverlay: 'hidden', letterbox: 'off', contextMenu: 'off'});
     return true;
   },
   stop: function () {
@@ -145,14 +165,38 @@ bool FlashPlayerControl::EnsureView() {
     return true;
 }
 
+void FlashPlayerControl::Preload() {
+    if (!movie_.isEmpty() || preload_) {
+        return;
+    }
+    preload_ = true;
+    if (EnsureView() && pageReady_) {
+        Apply();
+    }
+}
+
 void FlashPlayerControl::Apply() {
     if (!web_ || !pageReady_) {
         return;  // applied once the hosting page has loaded
     }
+    if (movie_.isEmpty() && preload_) {
+        preload_ = false;
+        web_->RunScript(QStringLiteral("window.vobiPlayer.preload()"), ScriptWorld::Main);
+        return;
+    }
     QJsonObject options{
         {"url", movie_.isEmpty() ? QString() : QUrl::fromLocalFile(movie_).toString()},
         {"backgroundColor", background_},
-        {"allowFullscreen", allowFullScreen_}};
+        {"allowFullscreen", allowFullScreen_},
+        {"fontFamily", fontFamily_}};
+    QJsonArray fonts;
+    for (const QString& file : fontFiles_) {
+        fonts.append(QUrl::fromLocalFile(file).toString());
+    }
+    options.insert("fontSources", fonts);
+    if (!parameters_.isEmpty()) {
+        options.insert("parameters", QJsonObject::fromVariantMap(parameters_));
+    }
     const QString call =
         QStringLiteral("window.vobiPlayer.load(%1)")
             .arg(QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact)));
@@ -172,6 +216,11 @@ void FlashPlayerControl::SetMovie(const QString& path) {
 
 void FlashPlayerControl::SetAllowFullScreen(const QString& value) {
     allowFullScreen_ = value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+void FlashPlayerControl::SetDeviceFonts(const QStringList& files, const QString& family) {
+    fontFiles_ = files;
+    fontFamily_ = family;
 }
 
 void FlashPlayerControl::SetBackgroundColor(uint32_t argb) {

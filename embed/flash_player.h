@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <cstdint>
@@ -40,8 +42,19 @@ public:
     void SetBackgroundColor(uint32_t argb);
     // Stops the movie and hides the player's own play button.
     void Stop();
+    // Font files the player loads for the movie's device fonts ("_sans", "_serif",
+    // "_typewriter" all drawn with `family`, a family those files hold): the player has no
+    // Chinese font of its own. Applies to the next movie loaded.
+    void SetDeviceFonts(const QStringList& files, const QString& family);
+    // Named values handed to the next movie loaded (its parameters, as a page's flash vars):
+    // the movie cannot read local files itself.
+    void SetMovieParameters(const QVariantMap& parameters) { parameters_ = parameters; }
     // Loads the empty movie DataFolder()/empty.swf, or clears the player when it is missing.
     void LoadEmptyMovie();
+
+    // Makes the view and readies the player (its code compiled) without a movie, so the first
+    // movie shows quickly; does nothing once a movie was given.
+    void Preload();
 
     bool IsAvailable() const;
     // The engine's view, or nullptr before the first movie.
@@ -57,10 +70,14 @@ private:
 
     EmbeddedWebView* web_ = nullptr;  // its widget is a child, created lazily
     bool pageReady_ = false;
+    bool preload_ = false;
     QString movie_;
     bool loop_ = false;
     bool allowFullScreen_ = false;
     QString background_;  // "#rrggbb", or empty for the movie's own colour
+    QStringList fontFiles_;
+    QVariantMap parameters_;
+    QString fontFamily_;
 };
 
 }  // namespace vobi

@@ -18,7 +18,8 @@ constexpr auto kClickScriptName = "vobi-click-rules";
 QString RulesJson(const QList<ClickCancelRule>& rules) {
     QJsonArray array;
     for (const ClickCancelRule& rule : rules) {
-        array.append(QJsonObject{{"tag", rule.tag.toUpper()}, {"name", rule.name}});
+        array.append(
+            QJsonObject{{"tag", rule.tag.toUpper()}, {"name", rule.name}, {"id", rule.id}});
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
@@ -42,7 +43,8 @@ QString ClickScript(const QString& token, const QList<ClickCancelRule>& rules) {
       for (var j = 0; j < window.__vobiRules.length; ++j) {
         var rule = window.__vobiRules[j];
         if (path[i].tag === rule.tag &&
-            (!rule.name || path[i].name.toLowerCase() === rule.name.toLowerCase())) {
+            (!rule.name || path[i].name.toLowerCase() === rule.name.toLowerCase()) &&
+            (!rule.id || path[i].id.toLowerCase() === rule.id.toLowerCase())) {
           cancelled = true;
           break;
         }

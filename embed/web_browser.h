@@ -23,10 +23,12 @@ struct ClickedElement {
 };
 
 // A rule applied by the page itself while the click happens: the first element of the path
-// with this tag (and, when given, this name attribute) cancels the click.
+// with this tag (and, when given, this name attribute and this id, both compared without
+// regard to case) cancels the click.
 struct ClickCancelRule {
     QString tag;
     QString name;
+    QString id;
 };
 
 // What a hosting page learns from the browser. Every call happens on the UI thread.

@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QPluginLoader>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -21,7 +25,14 @@ constexpr auto kModuleFile = "libvobi_webview.so";
 struct LoadedModule {
     bool tried = false;
     WebViewModule* module = nullptr;
+    std::vector<std::function<void()>> waiting;
 };
+
+void RunWaiting(LoadedModule& loaded) {
+    for (auto& ready : std::exchange(loaded.waiting, {})) {
+        QTimer::singleShot(0, qApp, std::move(ready));
+    }
+}
 
 LoadedModule& Loaded() {
     static LoadedModule loaded;
@@ -84,8 +95,18 @@ WebViewModule* LoadWebViewModule() {
     if (!loaded.module) {
         DebugTrace(QStringLiteral("web view module %s cannot be loaded: %s"), path,
                    loader->errorString());
+    } else {
+        RunWaiting(loaded);
     }
     return loaded.module;
+}
+
+void WhenWebViewModuleLoaded(std::function<void()> ready) {
+    LoadedModule& loaded = Loaded();
+    loaded.waiting.push_back(std::move(ready));
+    if (loaded.module) {
+        RunWaiting(loaded);
+    }
 }
 
 bool WebViewModuleLoaded() {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace vobi {
 namespace {
@@ -15,6 +16,45 @@ namespace {
 std::mutex g_mutex;
 QByteArray g_codePage = "GBK";
 constexpr const char* kUtf16 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
+
+// The conversion descriptors of this thread, opened once per pair of encodings: opening
+// one loads and looks up the conversion modules, which costs far more than converting a
+// line of an INI file. A descriptor is never used by two threads at once.
+class Converters {
+public:
+    Converters() = default;
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+    ~Converters() {
+        for (const Entry& e : entries_) {
+            iconv_close(e.cd);
+        }
+    }
+    // The descriptor in its initial state, or (iconv_t)-1.
+    iconv_t Get(const QByteArray& to, const QByteArray& from) {
+        for (const Entry& e : entries_) {
+            if (e.to == to && e.from == from) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        }
+        iconv_t cd = iconv_open(to.constData(), from.constData());
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            entries_.push_back({to, from, cd});
+        }
+        return cd;
+    }
+
+private:
+    struct Entry {
+        QByteArray to;
+        QByteArray from;
+        iconv_t cd;
+    };
+    std::vector<Entry> entries_;
+};
+
+thread_local Converters t_converters;
 
 // Runs iconv over the whole input. On a sequence that cannot be converted, writes
 // `replacement` (already in the target encoding) and skips `skipUnit` input bytes.
@@ -24,7 +64,7 @@ QByteArray Convert(const QByteArray& to, const QByteArray& from, const QByteArra
     if (input.isEmpty()) {
         return out;
     }
-    iconv_t cd = iconv_open(to.constData(), from.constData());
+    iconv_t cd = t_converters.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return out;
     }
@@ -60,7 +100,6 @@ QByteArray Convert(const QByteArray& to, const QByteArray& from, const QByteArra
     size_t outLeft = static_cast<size_t>(out.size()) - written;
     iconv(cd, nullptr, nullptr, &dst, &outLeft);
     written = static_cast<size_t>(dst - out.data());
-    iconv_close(cd);
     out.resize(static_cast<qsizetype>(written));
     return out;
 }

@@ -192,6 +192,11 @@ bool ValidName(const QString& name, QChar forbidden) {
            !name.contains(forbidden);
 }
 
+bool ValidEntry(const QString& section, const QString& key, const QString& value) {
+    return ValidName(section, u']') && ValidName(key, u'=') && !value.contains(u'\n') &&
+           !value.contains(u'\r');
+}
+
 // Makes sure the last line ends with a line break before lines are appended after it.
 void TerminateLastLine(Document& doc) {
     if (!doc.lines.empty() && doc.lines.back().ending.isEmpty()) {
@@ -324,8 +329,7 @@ QStringList ProfileSnapshot::GetSectionNames() const {
 bool ProfileSnapshot::WriteKeepsFile(const QString& section, const QString& key,
                                      const QString& value) const {
     const std::optional<Document>& doc = data_->doc;
-    if (!doc || !ValidName(section, u']') || !ValidName(key, u'=') || value.contains(u'\n') ||
-        value.contains(u'\r')) {
+    if (!doc || !ValidEntry(section, key, value)) {
         return false;
     }
     auto line = FindEntry(*doc, section, key);
@@ -336,27 +340,23 @@ bool ProfileSnapshot::WriteKeepsFile(const QString& section, const QString& key,
     return text == SplitKey(text).first + u'=' + value;
 }
 
-bool WriteProfileString(const QString& file, const QString& section, const QString& key,
-                        const QString& value) {
-    if (!ValidName(section, u']') || !ValidName(key, u'=') || value.contains(u'\n') ||
-        value.contains(u'\r')) {
-        return false;
-    }
-    std::lock_guard lock(g_writeMutex);
-    Document doc = Load(file).value_or(Document{});
+namespace {
+
+// Sets one key of the loaded file as WriteProfileString writes it.
+void SetEntry(Document& doc, const QString& section, const QString& key, const QString& value) {
     const QString entry = key.trimmed() + u'=' + value;
     auto range = FindSection(doc, section);
     if (!range) {
         TerminateLastLine(doc);
         doc.lines.push_back({u'[' + section.trimmed() + u']', doc.defaultEnding});
         doc.lines.push_back({entry, doc.defaultEnding});
-        return Save(file, doc);
+        return;
     }
     if (auto line = FindKey(doc, *range, key)) {
         // Keep the spelling of the stored key name.
         const QString stored = SplitKey(doc.lines[*line].text).first;
         doc.lines[*line].text = stored + u'=' + value;
-        return Save(file, doc);
+        return;
     }
     // Insert after the last non-blank line of the section.
     size_t insertAt = range->second;
@@ -370,6 +370,30 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
     }
     doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                      Line{entry, doc.defaultEnding});
+}
+
+}  // namespace
+
+bool WriteProfileString(const QString& file, const QString& section, const QString& key,
+                        const QString& value) {
+    return WriteProfileStrings(file, section, {{key, value}});
+}
+
+bool WriteProfileStrings(const QString& file, const QString& section,
+                         const QList<std::pair<QString, QString>>& entries) {
+    if (entries.isEmpty()) {
+        return false;
+    }
+    for (const auto& [key, value] : entries) {
+        if (!ValidEntry(section, key, value)) {
+            return false;
+        }
+    }
+    std::lock_guard lock(g_writeMutex);
+    Document doc = Load(file).value_or(Document{});
+    for (const auto& [key, value] : entries) {
+        SetEntry(doc, section, key, value);
+    }
     return Save(file, doc);
 }
 

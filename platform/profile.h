@@ -40,6 +40,11 @@ QStringList GetProfileSectionNames(const QString& file);
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
 bool WriteProfileInt(const QString& file, const QString& section, const QString& key, int value);
+// Writes several keys of one section at once: the file is replaced once, as it would read
+// after writing the keys one by one in the given order. Nothing is written when any key
+// would be refused, or when there is none.
+bool WriteProfileStrings(const QString& file, const QString& section,
+                         const QList<std::pair<QString, QString>>& entries);
 bool DeleteProfileKey(const QString& file, const QString& section, const QString& key);
 bool DeleteProfileSection(const QString& file, const QString& section);
 

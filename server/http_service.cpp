@@ -642,13 +642,32 @@ void VobiServer::LoginSuccess(const httplib::Request& req, httplib::Response& re
 }
 
 void VobiServer::ExamList(const httplib::Request& req, httplib::Response& res) {
-    res.set_content(ExamListPage(Param(req, "username"), Param(req, "edition")), kTextHtml);
+    const std::string edition = Param(req, "edition");
+    res.set_content(ExamListPage(Param(req, "username"), edition, ExamUnits(edition)), kTextHtml);
+}
+
+// The exams of a book: the units of the content folder's book databases (read per request,
+// so a content update shows at once).
+std::vector<ExamUnit> VobiServer::ExamUnits(const std::string& edition) const {
+    if (wordDbPath_.empty()) {
+        return {};
+    }
+    fs::path served = fs::path(options_.contentDir) / "server";
+    std::error_code ec;
+    if (!fs::is_directory(served, ec)) {
+        served = options_.contentDir;
+    }
+    return LoadExamUnits(fs::path(wordDbPath_).parent_path().string(), served.string(), edition);
 }
 
 void VobiServer::Exam(const httplib::Request& req, httplib::Response& res) {
     const std::string id = Param(req, "id");
-    const int exam = id.size() == 1 && id[0] >= '1' && id[0] <= '9' ? id[0] - '0' : 0;
-    res.set_content(ExamPage(exam, Param(req, "username"), Param(req, "edition")), kTextHtml);
+    const int exam =
+        !id.empty() && id.size() <= 4 && id.find_first_not_of("0123456789") == std::string::npos
+            ? std::stoi(id)
+            : 0;
+    const std::string edition = Param(req, "edition");
+    res.set_content(ExamPage(exam, Param(req, "username"), edition, ExamUnits(edition)), kTextHtml);
 }
 
 void VobiServer::Goods(const httplib::Request& req, httplib::Response& res) {

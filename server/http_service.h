@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/account_service.h"
+#include "server/exam_bank.h"
 #include "server/store.h"
 #include "server/update_signing.h"
 
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace httplib {
 struct Request;
@@ -93,6 +95,7 @@ private:
     void LoginSuccess(const httplib::Request& req, httplib::Response& res);
     void ExamList(const httplib::Request& req, httplib::Response& res);
     void Exam(const httplib::Request& req, httplib::Response& res);
+    std::vector<ExamUnit> ExamUnits(const std::string& edition) const;
     void Goods(const httplib::Request& req, httplib::Response& res);
     void Questionnaire(const httplib::Request& req, httplib::Response& res);
     void SubmitQuestionnaire(const httplib::Request& req, httplib::Response& res);

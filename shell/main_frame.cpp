@@ -87,12 +87,12 @@ void CPageUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
 CMainFrame::CMainFrame(AppContext& context)
     : context_(context),
       home_(std::make_unique<CHomePage>(*this, context)),
-      lesson_(std::make_unique<CLessonPage>(*this)),
+      lesson_(std::make_unique<CLessonPage>(*this, context)),
       study_(std::make_unique<CStudyPage>(*this, context)),
       write_(std::make_unique<CWritePage>(*this, context)),
       listen_(std::make_unique<CListenPage>(*this, context)),
-      exam_(std::make_unique<CExamPage>(*this)),
-      game_(std::make_unique<CGamePage>(*this)) {
+      exam_(std::make_unique<CExamPage>(*this, context)),
+      game_(std::make_unique<CGamePage>(*this, context)) {
     pages_ = {home_.get(),   lesson_.get(), study_.get(), write_.get(),
               listen_.get(), exam_.get(),   game_.get()};
     study_->openWriteTest = [this] { SelectTab(kWrite); };

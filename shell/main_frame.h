@@ -122,6 +122,7 @@ public:
     CWritePage& WritePage() const { return *write_; }
     CListenPage& ListenPage() const { return *listen_; }
     CHomePage& HomePage() const { return *home_; }
+    CExamPage& ExamPage() const { return *exam_; }
 
 private:
     using ClickHandler = void (CMainFrame::*)();

@@ -16,6 +16,7 @@
 #include "ui/controls.h"
 #include "ui/list.h"
 #include "ui/message_dlg.h"
+#include "ui/skin_package.h"
 #include "ui/window.h"
 #include "wordtools/example_sentences.h"
 #include "wordtools/hard_word_store.h"
@@ -99,6 +100,18 @@ CListUI* CStudyPage::WordList() const {
 // ---- controls of the page (found below the page first: other pages share some names)
 
 CControlUI* CStudyPage::Find(const QString& name) const {
+    // The controls live as long as the page: each is looked up once.
+    if (CControlUI* held = controls_.value(name)) {
+        return held;
+    }
+    CControlUI* found = FindInTree(name);
+    if (found) {
+        controls_.insert(name, found);
+    }
+    return found;
+}
+
+CControlUI* CStudyPage::FindInTree(const QString& name) const {
     if (!page_) {
         if (CControlUI* root = window_.GetManager().GetRoot()) {
             root->Visit([this](CControlUI* c) {
@@ -172,6 +185,7 @@ void CStudyPage::OpenUnit() {
                        UnitCountOfVolume(context_.selection));
     unit_.Sync(context_.selection);
     unit_.SetUnitWords(unit.words);
+    unit_.Prefetch(session_.current, context_.hardWords.userFile);
     ClearSpelling();
     if (session_.empty()) {
         DrawEmptyCard();
@@ -580,9 +594,17 @@ void CStudyPage::ShowPhonetic() {
 void CStudyPage::ShowSentence() {
     const QString word = session_.CurrentWord();
     ExampleSentence sentence;
-    if (word.isEmpty() ||
-        !LoadExampleSentence(word, 1, sentence, context_.dictionary.sentencesPath)) {
+    if (word.isEmpty()) {
         return;  // the sentence controls keep what they show
+    }
+    if (session_.hardWordMode) {
+        if (!LoadExampleSentence(word, 1, sentence, context_.dictionary.sentencesPath)) {
+            return;
+        }
+    } else if (const std::optional<ExampleSentence> held = unit_.FirstSentence(word)) {
+        sentence = *held;
+    } else {
+        return;
     }
     Show(QStringLiteral("LijuMp3"), sentence.hasSound);
     Show(QStringLiteral("LijuNo"), !sentence.hasSound);
@@ -607,6 +629,15 @@ void CStudyPage::ShowSentence() {
 void CStudyPage::ShowWordPicture() {
     const QString word = session_.CurrentWord();
     const QString file = WordPicturePath(word);
+    // The next word's picture is decoded on a worker meanwhile: its card finds it ready.
+    const QString next = WordPicturePath(session_.studyList.value(session_.current));
+    const qreal ratio = window_.GetManager().DevicePixelRatio();
+    if (!next.isEmpty() && !SkinPackage::Instance().HasFileImage(next, ratio)) {
+        pictures_.Preload(ToLocalSeparators(next),
+                          [next, ratio](const QString&, const QImage& image) {
+                              SkinPackage::Instance().KeepFileImage(next, ratio, image);
+                          });
+    }
     if (QFile::exists(file)) {
         SetPicture(file);
         return;
@@ -651,7 +682,7 @@ void CStudyPage::RefreshHardButtons() {
         Show(QStringLiteral("Removeword"), false);
         return;
     }
-    const HardWordButtons b = RefreshHardState(session_, context_.hardWords);
+    const HardWordButtons b = RefreshHardState(session_, context_.hardWords, &unit_);
     Show(QStringLiteral("Addword"), b.addWord);
     Show(QStringLiteral("Removeword"), b.removeWord);
 }

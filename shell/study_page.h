@@ -5,9 +5,11 @@
 #include "learning/study_content.h"
 #include "learning/study_session.h"
 #include "learning/unit_completion.h"
+#include "media/picture_preload.h"
 #include "shell/app_context.h"
 #include "shell/page.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -114,6 +116,7 @@ private:
     void TintOptions(std::optional<bool> right);  // nullopt: the colours before an answer
     CListUI* WordList() const;
     CControlUI* Find(const QString& name) const;
+    CControlUI* FindInTree(const QString& name) const;
     template <typename T>
     T* Find(const QString& name) const {
         return dynamic_cast<T*>(Find(name));
@@ -138,6 +141,8 @@ private:
     bool opened_ = false;
     ServiceRequest reward_;  // the reward request while it waits
     mutable CContainerUI* page_ = nullptr;
+    mutable QHash<QString, CControlUI*> controls_;  // found by Find
+    PicturePreloader pictures_;                     // the next word's picture
 };
 
 }  // namespace vobi

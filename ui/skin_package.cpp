@@ -220,11 +220,40 @@ SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
 
 }  // namespace
 
+namespace {
+
+QString ImageKey(const QString& name, qreal dpr, bool fullPath) {
+    return QStringLiteral("%1|%2|%3").arg(name).arg(dpr < 1 ? 1 : dpr).arg(fullPath);
+}
+
+}  // namespace
+
+void SkinPackage::KeepFileImage(const QString& file, qreal dpr, const QImage& image) {
+    if (image.isNull()) {
+        return;
+    }
+    const QString key = ImageKey(file, dpr, true);
+    QMutexLocker lock(&mutex_);
+    if (images_.contains(key)) {
+        return;
+    }
+    SkinImage out;
+    out.pixmap = QPixmap::fromImage(image);
+    out.size = image.size();
+    images_.insert(key, out);
+}
+
+bool SkinPackage::HasFileImage(const QString& file, qreal dpr) {
+    const QString key = ImageKey(file, dpr, true);
+    QMutexLocker lock(&mutex_);
+    return images_.contains(key);
+}
+
 SkinImage SkinPackage::Image(const QString& name, qreal dpr, bool fullPath) {
     if (dpr < 1) {
         dpr = 1;
     }
-    const QString key = QStringLiteral("%1|%2|%3").arg(name).arg(dpr).arg(fullPath);
+    const QString key = ImageKey(name, dpr, fullPath);
     {
         QMutexLocker lock(&mutex_);
         auto it = images_.find(key);

@@ -56,6 +56,12 @@ public:
 
     // A skin picture (cached by name and ratio). `fullPath`: name is a file path.
     SkinImage Image(const QString& name, qreal dpr, bool fullPath = false);
+    // Keeps `image`, decoded elsewhere as QImage(file) (for instance on a worker), as the
+    // picture Image(file, dpr, true) gives from now on, so that its first paint does not
+    // decode the file. A picture already kept for the file stays; a null image is ignored.
+    void KeepFileImage(const QString& file, qreal dpr, const QImage& image);
+    // True when Image(file, dpr, true) answers from what is kept.
+    bool HasFileImage(const QString& file, qreal dpr);
     // An SVG picture rendered at a given logical size (cached); null when `name` has no
     // SVG source.
     SkinImage SvgImageAt(const QString& name, QSize size, qreal dpr);

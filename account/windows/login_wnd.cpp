@@ -5,6 +5,7 @@
 #include "account/windows/local_login.h"
 #include "account/windows/login_msg_wnd.h"
 #include "account/windows/register_wnd.h"
+#include "account/windows/web_windows.h"
 #include "content/user_folder.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -68,8 +69,8 @@ void CLoginWnd::Notify(TNotifyUI& msg) {
         } else if (name == QLatin1String("BtnRegister")) {
             OnRegister();
         } else if (name == QLatin1String("QQlogin")) {
-            // The QQ login page opens here once the web-page windows exist.
             AppendLog(QStringLiteral("使用QQ登录"));
+            OnQqLogin();
         } else if (name == QLatin1String("BtnBackWord")) {
             OnRecoverPassword();
         }
@@ -87,6 +88,22 @@ std::intptr_t CLoginWnd::HandleMessage(unsigned message, std::uintptr_t wParam,
         return 0;
     }
     return WindowImplBase::HandleMessage(message, wParam, lParam, handled);
+}
+
+void CLoginWnd::OnQqLogin() {
+    CLoginWndForQQ qq;
+    if (!qq.Create(this, QStringLiteral("QQ登录"), WindowStyle::Dialog)) {
+        return;
+    }
+    qq.CenterWindow();
+    qq.ShowModal();
+    if (qq.result != 1) {
+        return;  // closed: the login window stays as it was
+    }
+    // The name comes from the page's address: it passed the check a typed name passes.
+    userName = qq.userName;
+    result = kLoggedIn;
+    Close(result);
 }
 
 void CLoginWnd::OnWindowInit() {

@@ -54,6 +54,7 @@ private:
     void SetInputsEnabled(bool enabled);
     void OnRegister();
     void OnRecoverPassword();
+    void OnQqLogin();
     void RememberAccount();
 
     ServiceRequest login_;

@@ -112,7 +112,7 @@ TEST_F(WebBrowser, CancelsNavigationsByPrefix) {
 }
 
 TEST_F(WebBrowser, ReportsClicksAndAppliesCancelRules) {
-    browser_.SetClickCancelRules({{"P", "testListItem"}});
+    browser_.SetClickCancelRules({{"P", "testListItem", {}}});
     ASSERT_TRUE(Load(page_));
     Call("eval", {"document.getElementById('inner').click()"});
     ASSERT_TRUE(WaitFor([&] { return !handler_.clicks.isEmpty(); }));

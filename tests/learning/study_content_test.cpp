@@ -1,6 +1,7 @@
 #include "learning/study_content.h"
 
 #include "content/book_selection.h"
+#include "content/db_text.h"
 #include "content/dictionary.h"
 #include "learning/study_card.h"
 #include "learning/unit_completion.h"
@@ -9,6 +10,8 @@
 #include "tests/learning/learning_fixture.h"
 #include "wordtools/example_sentences.h"
 #include "wordtools/hard_word_store.h"
+
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,75 @@ TEST_F(StudyContentTest, HardWordButtonsAndHotKey) {
     session.StartHardWords({QStringLiteral("don't")});
     b = RefreshHardState(session, store);
     EXPECT_FALSE(b.addWord || b.removeWord);
+}
+
+// What the cache reads ahead on a worker is what the page would have read itself.
+TEST_F(StudyContentTest, UnitCacheReadAheadAnswersLikeTheStores) {
+    HardWordStore store(fixture_.dictionary, selection_);
+    store.Open(fixture_.settings);
+    ASSERT_TRUE(store.SetHardWord(false, QStringLiteral("don`t"), 12));
+    ChooseUnit(2);
+    selection_.ReadChosenBookId();
+    selection_.ReadVolumeName();
+    UnitContentCache cache(fixture_.dictionary);
+    cache.Sync(selection_);
+    const QStringList words = LoadUnitWords(selection_).words;
+    cache.SetUnitWords(words);
+    cache.Prefetch(2, store.userFile);
+    QThreadPool::globalInstance()->waitForDone();
+    for (const QString& word :
+         words + QStringList{QStringLiteral("apple"), QStringLiteral("zebra")}) {
+        const CurrentWord expected = LoadWordRecord(fixture_.dictionary, word, 12);
+        const CurrentWord record = cache.WordRecord(word);
+        EXPECT_EQ(record.word, expected.word) << word.toStdString();
+        EXPECT_EQ(record.meaning, expected.meaning) << word.toStdString();
+        EXPECT_EQ(record.americanPhonetic, expected.americanPhonetic) << word.toStdString();
+        EXPECT_EQ(record.hasBritishPhonetic, expected.hasBritishPhonetic) << word.toStdString();
+        EXPECT_EQ(cache.OptionMeaning(word), OptionMeaning(fixture_.dictionary, word));
+        ExampleSentence sentence;
+        const bool found =
+            LoadExampleSentence(word, 1, sentence, fixture_.dictionary.sentencesPath);
+        const std::optional<ExampleSentence> held = cache.FirstSentence(word);
+        ASSERT_EQ(held.has_value(), found) << word.toStdString();
+        if (found) {
+            EXPECT_EQ(held->english, sentence.english);
+            EXPECT_EQ(held->chinese, sentence.chinese);
+            EXPECT_EQ(held->hasSound, sentence.hasSound);
+        }
+        EXPECT_EQ(cache.IsHardWord(store, word), store.CheckDb(store.userFile, WordToKey(word)))
+            << word.toStdString();
+    }
+    EXPECT_TRUE(cache.IsHardWord(store, QStringLiteral("don't")));
+    EXPECT_TRUE(cache.IsHardWord(store, QStringLiteral("DON'T")));  // as CheckDb: any case
+}
+
+// Answers read ahead stand only while the hard-word book is unchanged: a word added or
+// removed after them is seen on the next look.
+TEST_F(StudyContentTest, HardWordAnswersFollowTheBook) {
+    HardWordStore store(fixture_.dictionary, selection_);
+    store.Open(fixture_.settings);
+    ChooseUnit(1);
+    selection_.ReadChosenBookId();
+    selection_.ReadVolumeName();
+    UnitContentCache cache(fixture_.dictionary);
+    cache.Sync(selection_);
+    cache.SetUnitWords(LoadUnitWords(selection_).words);
+    cache.Prefetch(1, store.userFile);
+    QThreadPool::globalInstance()->waitForDone();
+    StudySession session;
+    session.StartUnit({QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("cat")}, 1,
+                      3);
+    session.current = 3;
+    EXPECT_TRUE(RefreshHardState(session, store, &cache).addWord);
+    for (int round = 0; round < 3; ++round) {
+        const HardWordButtons b = ToggleHardWord(session, store, 12);
+        EXPECT_EQ(session.currentIsHard, round % 2 == 0);
+        EXPECT_EQ(RefreshHardState(session, store, &cache).removeWord, b.removeWord);
+        EXPECT_EQ(cache.IsHardWord(store, QStringLiteral("cat")), round % 2 == 0);
+        QThreadPool::globalInstance()->waitForDone();  // read again after the change
+        EXPECT_EQ(cache.IsHardWord(store, QStringLiteral("Cat")), round % 2 == 0);
+        EXPECT_FALSE(cache.IsHardWord(store, QStringLiteral("apple")));
+    }
 }
 
 TEST_F(StudyContentTest, MovingBetweenUnits) {

@@ -116,6 +116,36 @@ TEST(Profile, RefusesWritesThatWouldBreakTheFile) {
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// Several keys in one replacement read as the same keys written one by one.
+TEST(Profile, WritesSeveralKeysAsOneByOne) {
+    test::TempFolder dir;
+    const QByteArray start = "; counters\r\n[a]\r\nStadyNum=1\r\n\r\n[b]\r\nx=1";
+    const QList<std::pair<QString, QString>> entries = {
+        {"stadynum", "7"}, {"todaynum", "3"}, {"stadynum", "8"}};
+    for (const char* section : {"a", "b", "new"}) {
+        const QString one = dir.path() + "/one.ini";
+        const QString all = dir.path() + "/all.ini";
+        for (const QString& file : {one, all}) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(start);
+        }
+        for (const auto& [key, value] : entries) {
+            ASSERT_TRUE(WriteProfileString(one, section, key, value));
+        }
+        ASSERT_TRUE(WriteProfileStrings(all, section, entries));
+        QFile a(one);
+        QFile b(all);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(b.readAll(), a.readAll()) << section;
+    }
+    // One refused key: nothing is written.
+    const QString file = dir.path() + "/refused.ini";
+    EXPECT_FALSE(WriteProfileStrings(file, "a", {{"k", "v"}, {"bad=key", "v"}}));
+    EXPECT_FALSE(WriteProfileStrings(file, "a", {}));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST(Profile, DeletesKeysAndSections) {
     test::TempFolder dir;
     const QString file = dir.write("d.ini", "[a]\r\nk=1\r\nj=2\r\n[b]\r\nx=1\r\n");

@@ -185,7 +185,9 @@ TEST_F(ContentTest, WebPages) {
     res = client.Get("/testListPage.exam?username=alice&edition=%e4%b8%89%e5%b9%b4%e7%ba%a7");
     ASSERT_TRUE(res);
     EXPECT_NE(res->body.find("function reChooseExam("), std::string::npos);
-    EXPECT_NE(res->body.find("name=\"testListItem\""), std::string::npos);
+    // No such book here: no exams, still the way to the points.
+    EXPECT_EQ(res->body.find("name=\"testListItem\""), std::string::npos);
+    EXPECT_NE(res->body.find("id=\"noExam\""), std::string::npos);
     EXPECT_NE(res->body.find("id=\"getScoreBtn\""), std::string::npos);
 
     res = client.Get("/goodsList.goods?username=%3cscript%3ealert(1)%3c/script%3e&score=60");

@@ -3,6 +3,7 @@
 
 #include "account/protocol.h"
 #include "server/private_files.h"
+#include "tests/server/exam_book.h"
 #include "tests/server/server_process.h"
 
 #include <arpa/inet.h>
@@ -216,7 +217,7 @@ std::vector<std::string> AttributeValues(const std::string& html, const std::str
 }
 
 TEST(ServicePages, HostileValuesStayText) {
-    ServerProcess server;
+    ServerProcess server({}, [](const QString& content) { test::WriteExamBook(content); });
     ASSERT_TRUE(server.started());
     const std::string hostile[] = {
         "'-alert(document.domain)-'",
@@ -236,6 +237,8 @@ TEST(ServicePages, HostileValuesStayText) {
         SCOPED_TRACE(value);
         const std::string v = protocol::EscapeQueryBytes(value, true);
         const std::string pages[] = {
+            "/testListPage.exam?username=" + v + "&edition=Book%201",
+            "/exam.exam?id=1&username=" + v + "&edition=Book%201",
             "/testListPage.exam?username=" + v + "&edition=" + v,
             "/exam.exam?id=1&username=" + v + "&edition=" + v,
             "/exam.exam?id=7&username=" + v,
@@ -268,10 +271,10 @@ TEST(ServicePages, HostileValuesStayText) {
         }
         // The exam links carry the values to the exam page unchanged.
         const std::string list = server.Get(pages[0]);
-        const std::string query = "username=" + protocol::EscapeQueryBytes(value) +
-                                  "&edition=" + protocol::EscapeQueryBytes(value);
+        const std::string query =
+            "username=" + protocol::EscapeQueryBytes(value) + "&edition=Book%201";
         const auto links = AttributeValues(list, "data-href");
-        ASSERT_EQ(links.size(), 3u);
+        ASSERT_EQ(links.size(), 2u);
         EXPECT_EQ(links[0], "/exam.exam?id=1&" + query);
         EXPECT_EQ(AttributeValues(list, "data-query"), std::vector<std::string>{query});
     }

@@ -2,6 +2,7 @@
 // address stay text, and the page scripts still work (items, reChooseExam, grading).
 
 #include "account/protocol.h"
+#include "tests/server/exam_book.h"
 #include "tests/server/server_process.h"
 #include "tests/support/wait.h"
 
@@ -59,7 +60,7 @@ protected:
 };
 
 TEST(ServicePagesInTheBrowser, HostileNamesStayTextAndTheScriptsWork) {
-    test::ServerProcess server;
+    test::ServerProcess server({}, [](const QString& content) { test::WriteExamBook(content); });
     ASSERT_TRUE(server.started());
     const std::string hostile[] = {
         "'-alert(document.domain)-'",
@@ -73,11 +74,15 @@ TEST(ServicePagesInTheBrowser, HostileNamesStayTextAndTheScriptsWork) {
         const std::string v = protocol::EscapeQueryBytes(value, true);
         const QString list =
             server.baseUrl() +
-            QString::fromStdString("/testListPage.exam?username=" + v + "&edition=" + v);
+            QString::fromStdString("/testListPage.exam?username=" + v + "&edition=Book%201");
         ASSERT_TRUE(page.Open(list));
+        // One exam a unit of the book.
         EXPECT_EQ(
             page.Run(QStringLiteral("document.getElementsByName('testListItem').length")).toInt(),
-            3);
+            2);
+        EXPECT_TRUE(page.Run(QStringLiteral("document.body.textContent"))
+                        .toString()
+                        .contains(QString::fromStdString(value)));
 
         // An item leads to its exam, carrying the name unchanged.
         const int loads = page.loads;
@@ -91,21 +96,35 @@ TEST(ServicePagesInTheBrowser, HostileNamesStayTextAndTheScriptsWork) {
             query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).toStdString(),
             value);
 
-        // Grading runs from its button.
-        page.Run(
-            QStringLiteral("document.querySelector('input[data-answer]').value = 'dog';"
-                           "document.getElementById('gradeBtn').click()"));
-        EXPECT_EQ(
-            page.Run(QStringLiteral("document.getElementById('result').textContent")).toString(),
-            QStringLiteral("1 / 3"));
+        // Every question answered right, through the page's own buttons: full marks, with the
+        // link to the points.
+        EXPECT_EQ(page.Run(QStringLiteral(R"JS((function () {
+  var exam = JSON.parse(document.getElementById('exam').getAttribute('data-exam'));
+  for (var i = 0; i < exam.questions.length; ++i) {
+    var q = exam.questions[i];
+    if (q.kind === 'spelling') {
+      document.getElementById('spell').value = q.answer;
+      document.getElementById('spellBtn').click();
+    } else {
+      var options = document.querySelectorAll('.opt');
+      for (var j = 0; j < options.length; ++j)
+        if (options[j].textContent === q.answer) { options[j].click(); break; }
+    }
+    document.getElementById('nextBtn').click();
+  }
+  return document.getElementById('score').textContent + '|' + exam.questions.length + '|' +
+         !!document.getElementById('getScoreBtn');
+})())JS"))
+                      .toString(),
+                  QStringLiteral("100 分|4|true"));
 
-        // Back on the list, reChooseExam reloads it with the same values.
-        ASSERT_TRUE(page.Open(list));
+        // From the exam, reChooseExam goes back to the list with the same values.
         const int before = page.loads;
-        EXPECT_EQ(page.Run(QStringLiteral("reChooseExam('x')")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(page.Run(QStringLiteral("reChooseExam('')")).toString(), QStringLiteral("ok"));
         ASSERT_TRUE(WaitFor([&] { return page.loads > before; }));
+        EXPECT_EQ(page.url().path(), QStringLiteral("/testListPage.exam"));
         EXPECT_EQ(QUrlQuery(page.url())
-                      .queryItemValue(QStringLiteral("edition"), QUrl::FullyDecoded)
+                      .queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded)
                       .toStdString(),
                   value);
 

@@ -3,6 +3,9 @@
 #include "tools/media/sample_media.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -59,6 +62,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fputs(qPrintable(notes), stderr);
+    // The word game movie goes where the program seeds the user's Game/ folder from.
+    const QString game = parser.value(out) + QStringLiteral("/app/appdata/Game/BallPump.swf");
+    QDir().mkpath(QFileInfo(game).absolutePath());
+    QFile::remove(game);
+    if (!QFile::copy(QStringLiteral(VOBI_GAME_MOVIE), game)) {
+        std::fputs("vobi-content: the word game movie is not built; the game tab stays empty\n",
+                   stderr);
+    }
     int units = 0;
     for (const vobi::BookSource& book : source.books) {
         for (const vobi::VolumeSource& volume : book.volumes) {

@@ -27,6 +27,8 @@ constexpr qint64 kMaxShapePixels = 8 * 1024 * 1024;
 // drawn directly: their insides are plain spans, cheaper to fill than a picture is to
 // blend, and a picture of that size costs most of a first paint to make.
 constexpr qint64 kMaxShapePicturePixels = 160 * 1024;
+// Device pixels of the rows and columns kept between the corners of a large shape.
+constexpr int kPatchMiddle = 64;
 
 qint64 g_picturesMade = 0;
 
@@ -274,19 +276,6 @@ const QPixmap* SharedShape(const ShapeKey& key, const QPainter& painter, qreal s
     return &*it;
 }
 
-// Copies the device pixels `from` of `pixmap` onto the device pixels `to` (the same size,
-// or one row or column stretched), device pixels given from the painter's device origin.
-void CopyPiece(QPainter& painter, const QPixmap& pixmap, const QRect& from, const QRect& to,
-               qreal scale) {
-    if (from.isEmpty() || to.isEmpty()) {
-        return;
-    }
-    const QTransform& t = painter.deviceTransform();
-    const QRectF target((to.x() - t.dx()) / scale, (to.y() - t.dy()) / scale, to.width() / scale,
-                        to.height() / scale);
-    painter.drawPixmap(target, pixmap, QRectF(from));
-}
-
 }  // namespace
 
 void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shape, qreal rx,
@@ -338,17 +327,24 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
                                  box.height() - key.shape.bottom(), 0.0});
     const int cx = int(std::ceil((edge + rx + key.penWidth + 2) * scale));
     const int cy = int(std::ceil((edge + ry + key.penWidth + 2) * scale));
-    const int dx = area.width() - (2 * cx + 1);
-    const int dy = area.height() - (2 * cy + 1);
+    // Along the straight edges only this many device pixels from the outside differ from
+    // the inside.
+    const int outer = int(std::ceil((edge + key.penWidth + 2) * scale));
+    // The picture's middle: a stretch of rows and columns as they are along the edges,
+    // copied over and over along them.
+    const int mx = std::min(kPatchMiddle, area.width() - 2 * cx);
+    const int my = std::min(kPatchMiddle, area.height() - 2 * cy);
+    const int dx = area.width() - (2 * cx + mx);
+    const int dy = area.height() - (2 * cy + my);
     if (key.gradient || !Near(boxWidth, std::round(boxWidth)) ||
-        !Near(boxHeight, std::round(boxHeight)) || dx < 8 || dy < 8) {
+        !Near(boxHeight, std::round(boxHeight)) || mx < 8 || my < 8) {
         paint(painter);
         return;
     }
     key.patch = true;
     key.shape.setRight(key.shape.right() - dx / scale);
     key.shape.setBottom(key.shape.bottom() - dy / scale);
-    key.box = QSize(2 * cx + 1, 2 * cy + 1);  // device pixels
+    key.box = QSize(2 * cx + mx, 2 * cy + my);  // device pixels
     const QRect small(area.topLeft(), key.box);
     const QRectF smallShape = key.shape.translated(QPointF(box.topLeft()));
     auto paintSmall = [&](QPainter& p) {
@@ -362,31 +358,60 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
     const QPoint origin = base.toPoint() + area.topLeft();
     const int w = area.width();
     const int h = area.height();
+    // Bands across: left corner, middle, right corner; the same down. `from`: where the
+    // band lies in the picture, `to`/`length`: where and how long on the device.
+    struct Band {
+        int from, size, to, length;
+    };
+    const Band across[3] = {{0, cx, 0, cx}, {cx, mx, cx, w - 2 * cx}, {cx + mx, cx, w - cx, cx}};
+    const Band down[3] = {{0, cy, 0, cy}, {cy, my, cy, h - 2 * cy}, {cy + my, cy, h - cy, cy}};
+    const QTransform& dt = painter.deviceTransform();
+    auto logical = [&](int x, int y) {
+        return QPointF((origin.x() + x - dt.dx()) / scale, (origin.y() + y - dt.dy()) / scale);
+    };
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // Columns: left corner, the stretched middle, right corner; the same for rows.
-    const int xs[3] = {0, cx, cx + 1};
-    const int xw[3] = {cx, 1, cx};
-    const int ts[3] = {0, cx, w - cx};
-    const int tw[3] = {cx, w - 2 * cx, cx};
-    const int ys[3] = {0, cy, cy + 1};
-    const int yh[3] = {cy, 1, cy};
-    const int us[3] = {0, cy, h - cy};
-    const int uh[3] = {cy, h - 2 * cy, cy};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            const QRect to(origin.x() + ts[col], origin.y() + us[row], tw[col], uh[row]);
-            if (row == 1 && col == 1) {
+    for (const Band& row : down) {
+        for (const Band& col : across) {
+            if (&row == &down[1] && &col == &across[1]) {
                 // The inside is the fill alone.
                 if (fill.isValid() && fill.alpha() > 0) {
-                    const QTransform& dt = painter.deviceTransform();
-                    painter.fillRect(QRectF((to.x() - dt.dx()) / scale, (to.y() - dt.dy()) / scale,
-                                            to.width() / scale, to.height() / scale),
-                                     fill);
+                    const QPointF at = logical(col.to, row.to);
+                    painter.fillRect(QRectF(at, QSizeF(col.length, row.length) / scale), fill);
                 }
                 continue;
             }
-            CopyPiece(painter, *picture, QRect(xs[col], ys[row], xw[col], yh[row]), to, scale);
+            // An edge's band: only its outer strip is copied, the rest is the inside.
+            Band r = row;
+            Band c = col;
+            const bool topOrBottom = &col == &across[1];
+            const bool leftOrRight = &row == &down[1];
+            Band& cut = topOrBottom ? r : c;
+            if ((topOrBottom || leftOrRight) && outer < cut.size) {
+                const bool far = topOrBottom ? &row == &down[2] : &col == &across[2];
+                const int inside = cut.size - outer;
+                if (fill.isValid() && fill.alpha() > 0) {
+                    const int at = far ? cut.to : cut.to + outer;
+                    const QRectF rect =
+                        topOrBottom ? QRectF(logical(c.to, at), QSizeF(c.length, inside) / scale)
+                                    : QRectF(logical(at, r.to), QSizeF(inside, r.length) / scale);
+                    painter.fillRect(rect, fill);
+                }
+                if (far) {
+                    cut.from += inside;
+                    cut.to += inside;
+                }
+                cut.size = outer;
+                cut.length = outer;
+            }
+            for (int y = 0; y < r.length; y += r.size) {
+                for (int x = 0; x < c.length; x += c.size) {
+                    const int pw = std::min(c.size, c.length - x);
+                    const int ph = std::min(r.size, r.length - y);
+                    painter.drawPixmap(logical(c.to + x, r.to + y), *picture,
+                                       QRectF(c.from, r.from, pw, ph));
+                }
+            }
         }
     }
     painter.restore();

@@ -422,6 +422,7 @@ void CWritePage::LoadTestWords() {
     if (fromHardBook_) {
         context_.hardWords.LoadWords(context_.hardWords.userFile, hardList_);
     }
+    ReadAhead();
 }
 
 void CWritePage::ShowEmptyTest() {
@@ -438,33 +439,86 @@ void CWritePage::ShowEmptyTest() {
     controls_.SetText(QStringLiteral("WGetScore"), QString());
 }
 
-CWritePage::WordFacts CWritePage::FactsOf(const QString& word) {
-    const auto it = facts_.constFind(word);
-    if (it != facts_.constEnd()) {
-        return *it;
-    }
+CWritePage::WordFacts CWritePage::ReadFacts(DictionaryStore& dictionary, const QString& word,
+                                            bool fromHardBook, int bookId,
+                                            const QString& bookFolder, bool americanPhonetic) {
     WordFacts facts;
-    DictionaryStore& dictionary = context_.dictionary;
-    if (fromHardBook_) {
+    if (fromHardBook) {
         const CurrentWord record = LoadDictionaryRecord(dictionary, word);
         facts.meaning = record.meaning;
         dictionary.GetDictionaryWord(StoreForm(word), &facts.hasBritish, nullptr, nullptr);
-        facts.phonetic =
-            context_.settings.play != 0 ? record.americanPhonetic : record.britishPhonetic;
+        facts.phonetic = americanPhonetic ? record.americanPhonetic : record.britishPhonetic;
     } else {
-        const CurrentWord record = LoadWordRecord(dictionary, word, bookId_);
+        const CurrentWord record = LoadWordRecord(dictionary, word, bookId, bookFolder);
         facts.meaning = record.meaning;
         facts.hasBritish = record.hasBritishPhonetic;
         if (dictionary.LookUpWord(StoreForm(word))) {
-            facts.phonetic = context_.settings.play != 0 ? dictionary.entryAmericanPhonetic
-                                                         : dictionary.entryBritishPhonetic;
+            facts.phonetic = americanPhonetic ? dictionary.entryAmericanPhonetic
+                                              : dictionary.entryBritishPhonetic;
             if (facts.meaning.isEmpty()) {
                 facts.meaning = dictionary.entryMeaning;
             }
         }
     }
+    return facts;
+}
+
+CWritePage::WordFacts CWritePage::FactsOf(const QString& word) {
+    const auto it = facts_.constFind(word);
+    if (it != facts_.constEnd()) {
+        return *it;
+    }
+    const WordFacts facts = ReadFacts(context_.dictionary, word, fromHardBook_, bookId_,
+                                      BookFolder(), context_.settings.play != 0);
     facts_.insert(word, facts);
     return facts;
+}
+
+void CWritePage::ReadAhead() {
+    const QStringList& from = fromHardBook_ ? hardList_ : testWords_;
+    if (from.isEmpty()) {
+        readAhead_.Cancel();
+        return;
+    }
+    struct Read {
+        QHash<QString, WordFacts> facts;
+        QHash<QString, QString> optionMeanings;
+    };
+    // The worker reads on a store of its own: the program's store stays the UI thread's.
+    auto dictionary = std::make_shared<DictionaryStore>();
+    dictionary->dictionaryPath = context_.dictionary.dictionaryPath;
+    dictionary->sentencesPath = context_.dictionary.sentencesPath;
+    readAhead_.Start(
+        [dictionary, words = from, options = testWords_, fromHardBook = fromHardBook_,
+         bookId = bookId_, folder = BookFolder(), american = context_.settings.play != 0] {
+            Read read;
+            for (const QString& word : words) {
+                if (!read.facts.contains(word)) {
+                    read.facts.insert(
+                        word, ReadFacts(*dictionary, word, fromHardBook, bookId, folder, american));
+                }
+            }
+            for (const QString& word : options) {
+                if (!read.optionMeanings.contains(word)) {
+                    read.optionMeanings.insert(
+                        word, CutAtAmpersand(dictionary->GetMeaning(StoreForm(word))));
+                }
+            }
+            return read;
+        },
+        [this](const Read& read) {
+            // Started again with each test's words: what arrives belongs to this test.
+            for (auto it = read.facts.cbegin(); it != read.facts.cend(); ++it) {
+                if (!facts_.contains(it.key())) {
+                    facts_.insert(it.key(), it.value());
+                }
+            }
+            for (auto it = read.optionMeanings.cbegin(); it != read.optionMeanings.cend(); ++it) {
+                if (!optionMeanings_.contains(it.key())) {
+                    optionMeanings_.insert(it.key(), it.value());
+                }
+            }
+        });
 }
 
 QString CWritePage::OptionMeaningOf(const QString& word) {

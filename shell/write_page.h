@@ -106,6 +106,12 @@ private:
         bool hasBritish = false;
     };
     WordFacts FactsOf(const QString& word);
+    // FactsOf's reads, on the given store.
+    static WordFacts ReadFacts(DictionaryStore& dictionary, const QString& word, bool fromHardBook,
+                               int bookId, const QString& bookFolder, bool americanPhonetic);
+    // Reads the facts and option meanings of the test's words on a worker; a question
+    // whose word it has not reached yet reads them itself (the same reads, the same result).
+    void ReadAhead();
 
     PageHost& host_;
     AppContext& context_;
@@ -113,6 +119,7 @@ private:
     RandomIndex random_;
     CDialogBuilder itemBuilder_;
     ServiceRequest reward_;
+    ServiceRequest readAhead_;
 
     int source_ = kStudiedUnit;
     int sourceItem_ = 0;  // the selected item of "Dylist"

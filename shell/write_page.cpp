@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vobi {
 namespace {
@@ -475,23 +476,41 @@ CWritePage::WordFacts CWritePage::FactsOf(const QString& word) {
 }
 
 void CWritePage::ReadAhead() {
+    // A test started again drops what was being read for the last one.
+    delete readAhead_;
+    readAhead_ = nullptr;
     const QStringList& from = fromHardBook_ ? hardList_ : testWords_;
     if (from.isEmpty()) {
-        readAhead_.Cancel();
         return;
     }
-    struct Read {
-        QHash<QString, WordFacts> facts;
-        QHash<QString, QString> optionMeanings;
-    };
     // The worker reads on a store of its own: the program's store stays the UI thread's.
     auto dictionary = std::make_shared<DictionaryStore>();
     dictionary->dictionaryPath = context_.dictionary.dictionaryPath;
     dictionary->sentencesPath = context_.dictionary.sentencesPath;
-    readAhead_.Start(
+    auto* watcher = new QFutureWatcher<ReadAheadResult>(&readAheadOwner_);
+    readAhead_ = watcher;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+        if (watcher != readAhead_) {
+            return;
+        }
+        const ReadAheadResult read = watcher->result();
+        readAhead_ = nullptr;
+        watcher->deleteLater();
+        for (auto it = read.facts.cbegin(); it != read.facts.cend(); ++it) {
+            if (!facts_.contains(it.key())) {
+                facts_.insert(it.key(), it.value());
+            }
+        }
+        for (auto it = read.optionMeanings.cbegin(); it != read.optionMeanings.cend(); ++it) {
+            if (!optionMeanings_.contains(it.key())) {
+                optionMeanings_.insert(it.key(), it.value());
+            }
+        }
+    });
+    watcher->setFuture(QtConcurrent::run(
         [dictionary, words = from, options = testWords_, fromHardBook = fromHardBook_,
          bookId = bookId_, folder = BookFolder(), american = context_.settings.play != 0] {
-            Read read;
+            ReadAheadResult read;
             for (const QString& word : words) {
                 if (!read.facts.contains(word)) {
                     read.facts.insert(
@@ -505,20 +524,7 @@ void CWritePage::ReadAhead() {
                 }
             }
             return read;
-        },
-        [this](const Read& read) {
-            // Started again with each test's words: what arrives belongs to this test.
-            for (auto it = read.facts.cbegin(); it != read.facts.cend(); ++it) {
-                if (!facts_.contains(it.key())) {
-                    facts_.insert(it.key(), it.value());
-                }
-            }
-            for (auto it = read.optionMeanings.cbegin(); it != read.optionMeanings.cend(); ++it) {
-                if (!optionMeanings_.contains(it.key())) {
-                    optionMeanings_.insert(it.key(), it.value());
-                }
-            }
-        });
+        }));
 }
 
 QString CWritePage::OptionMeaningOf(const QString& word) {

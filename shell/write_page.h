@@ -8,8 +8,10 @@
 #include "shell/page_controls.h"
 #include "ui/dialog_builder.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -119,7 +121,6 @@ private:
     RandomIndex random_;
     CDialogBuilder itemBuilder_;
     ServiceRequest reward_;
-    ServiceRequest readAhead_;
 
     int source_ = kStudiedUnit;
     int sourceItem_ = 0;  // the selected item of "Dylist"
@@ -144,6 +145,13 @@ private:
     // What the test read once per word.
     QHash<QString, WordFacts> facts_;
     QHash<QString, QString> optionMeanings_;
+    // What the worker reads ahead for the test under way.
+    struct ReadAheadResult {
+        QHash<QString, WordFacts> facts;
+        QHash<QString, QString> optionMeanings;
+    };
+    QFutureWatcher<ReadAheadResult>* readAhead_ = nullptr;  // the test's worker, if any
+    QObject readAheadOwner_;  // last: gone first, so no result arrives at a dying page
 };
 
 }  // namespace vobi

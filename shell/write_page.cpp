@@ -398,6 +398,7 @@ void CWritePage::StartFromReset() {
         ShowEmptyTest();
         return;
     }
+    ReadAhead();
     PrepareQuestion();
     HideAnswerControls();
     PrepareAnswerTexts();
@@ -423,7 +424,6 @@ void CWritePage::LoadTestWords() {
     if (fromHardBook_) {
         context_.hardWords.LoadWords(context_.hardWords.userFile, hardList_);
     }
-    ReadAhead();
 }
 
 void CWritePage::ShowEmptyTest() {
@@ -480,7 +480,14 @@ void CWritePage::ReadAhead() {
     delete readAhead_;
     readAhead_ = nullptr;
     const QStringList& from = fromHardBook_ ? hardList_ : testWords_;
-    if (from.isEmpty()) {
+    // In the order of the questions, so the next ones come first.
+    QStringList ordered;
+    for (int position : progress_.order) {
+        if (position >= 0 && position < from.size()) {
+            ordered.append(from.at(position));
+        }
+    }
+    if (ordered.isEmpty()) {
         return;
     }
     // The worker reads on a store of its own: the program's store stays the UI thread's.
@@ -508,7 +515,7 @@ void CWritePage::ReadAhead() {
         }
     });
     watcher->setFuture(QtConcurrent::run(
-        [dictionary, words = from, options = testWords_, fromHardBook = fromHardBook_,
+        [dictionary, words = ordered, options = testWords_, fromHardBook = fromHardBook_,
          bookId = bookId_, folder = BookFolder(), american = context_.settings.play != 0] {
             ReadAheadResult read;
             for (const QString& word : words) {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vobi {
 namespace {
@@ -397,6 +398,7 @@ void CWritePage::StartFromReset() {
         ShowEmptyTest();
         return;
     }
+    ReadAhead();
     PrepareQuestion();
     HideAnswerControls();
     PrepareAnswerTexts();
@@ -438,33 +440,98 @@ void CWritePage::ShowEmptyTest() {
     controls_.SetText(QStringLiteral("WGetScore"), QString());
 }
 
-CWritePage::WordFacts CWritePage::FactsOf(const QString& word) {
-    const auto it = facts_.constFind(word);
-    if (it != facts_.constEnd()) {
-        return *it;
-    }
+CWritePage::WordFacts CWritePage::ReadFacts(DictionaryStore& dictionary, const QString& word,
+                                            bool fromHardBook, int bookId,
+                                            const QString& bookFolder, bool americanPhonetic) {
     WordFacts facts;
-    DictionaryStore& dictionary = context_.dictionary;
-    if (fromHardBook_) {
+    if (fromHardBook) {
         const CurrentWord record = LoadDictionaryRecord(dictionary, word);
         facts.meaning = record.meaning;
         dictionary.GetDictionaryWord(StoreForm(word), &facts.hasBritish, nullptr, nullptr);
-        facts.phonetic =
-            context_.settings.play != 0 ? record.americanPhonetic : record.britishPhonetic;
+        facts.phonetic = americanPhonetic ? record.americanPhonetic : record.britishPhonetic;
     } else {
-        const CurrentWord record = LoadWordRecord(dictionary, word, bookId_);
+        const CurrentWord record = LoadWordRecord(dictionary, word, bookId, bookFolder);
         facts.meaning = record.meaning;
         facts.hasBritish = record.hasBritishPhonetic;
         if (dictionary.LookUpWord(StoreForm(word))) {
-            facts.phonetic = context_.settings.play != 0 ? dictionary.entryAmericanPhonetic
-                                                         : dictionary.entryBritishPhonetic;
+            facts.phonetic = americanPhonetic ? dictionary.entryAmericanPhonetic
+                                              : dictionary.entryBritishPhonetic;
             if (facts.meaning.isEmpty()) {
                 facts.meaning = dictionary.entryMeaning;
             }
         }
     }
+    return facts;
+}
+
+CWritePage::WordFacts CWritePage::FactsOf(const QString& word) {
+    const auto it = facts_.constFind(word);
+    if (it != facts_.constEnd()) {
+        return *it;
+    }
+    const WordFacts facts = ReadFacts(context_.dictionary, word, fromHardBook_, bookId_,
+                                      BookFolder(), context_.settings.play != 0);
     facts_.insert(word, facts);
     return facts;
+}
+
+void CWritePage::ReadAhead() {
+    // A test started again drops what was being read for the last one.
+    delete readAhead_;
+    readAhead_ = nullptr;
+    const QStringList& from = fromHardBook_ ? hardList_ : testWords_;
+    // In the order of the questions, so the next ones come first.
+    QStringList ordered;
+    for (int position : progress_.order) {
+        if (position >= 0 && position < from.size()) {
+            ordered.append(from.at(position));
+        }
+    }
+    if (ordered.isEmpty()) {
+        return;
+    }
+    // The worker reads on a store of its own: the program's store stays the UI thread's.
+    auto dictionary = std::make_shared<DictionaryStore>();
+    dictionary->dictionaryPath = context_.dictionary.dictionaryPath;
+    dictionary->sentencesPath = context_.dictionary.sentencesPath;
+    auto* watcher = new QFutureWatcher<ReadAheadResult>(&readAheadOwner_);
+    readAhead_ = watcher;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+        if (watcher != readAhead_) {
+            return;
+        }
+        const ReadAheadResult read = watcher->result();
+        readAhead_ = nullptr;
+        watcher->deleteLater();
+        for (auto it = read.facts.cbegin(); it != read.facts.cend(); ++it) {
+            if (!facts_.contains(it.key())) {
+                facts_.insert(it.key(), it.value());
+            }
+        }
+        for (auto it = read.optionMeanings.cbegin(); it != read.optionMeanings.cend(); ++it) {
+            if (!optionMeanings_.contains(it.key())) {
+                optionMeanings_.insert(it.key(), it.value());
+            }
+        }
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [dictionary, words = ordered, options = testWords_, fromHardBook = fromHardBook_,
+         bookId = bookId_, folder = BookFolder(), american = context_.settings.play != 0] {
+            ReadAheadResult read;
+            for (const QString& word : words) {
+                if (!read.facts.contains(word)) {
+                    read.facts.insert(
+                        word, ReadFacts(*dictionary, word, fromHardBook, bookId, folder, american));
+                }
+            }
+            for (const QString& word : options) {
+                if (!read.optionMeanings.contains(word)) {
+                    read.optionMeanings.insert(
+                        word, CutAtAmpersand(dictionary->GetMeaning(StoreForm(word))));
+                }
+            }
+            return read;
+        }));
 }
 
 QString CWritePage::OptionMeaningOf(const QString& word) {

@@ -8,8 +8,10 @@
 #include "shell/page_controls.h"
 #include "ui/dialog_builder.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -106,6 +108,12 @@ private:
         bool hasBritish = false;
     };
     WordFacts FactsOf(const QString& word);
+    // FactsOf's reads, on the given store.
+    static WordFacts ReadFacts(DictionaryStore& dictionary, const QString& word, bool fromHardBook,
+                               int bookId, const QString& bookFolder, bool americanPhonetic);
+    // Reads the facts and option meanings of the test's words on a worker; a question
+    // whose word it has not reached yet reads them itself (the same reads, the same result).
+    void ReadAhead();
 
     PageHost& host_;
     AppContext& context_;
@@ -137,6 +145,13 @@ private:
     // What the test read once per word.
     QHash<QString, WordFacts> facts_;
     QHash<QString, QString> optionMeanings_;
+    // What the worker reads ahead for the test under way.
+    struct ReadAheadResult {
+        QHash<QString, WordFacts> facts;
+        QHash<QString, QString> optionMeanings;
+    };
+    QFutureWatcher<ReadAheadResult>* readAhead_ = nullptr;  // the test's worker, if any
+    QObject readAheadOwner_;  // last: gone first, so no result arrives at a dying page
 };
 
 }  // namespace vobi

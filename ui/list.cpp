@@ -19,8 +19,8 @@ CListUI::CListUI() {
     mouseEnabled_ = true;
 }
 
-void CListUI::Reindex() {
-    for (int i = 0; i < GetCount(); ++i) {
+void CListUI::Reindex(int from) {
+    for (int i = std::max(0, from); i < GetCount(); ++i) {
         if (IListItemUI* item = AsItem(GetItemAt(i))) {
             item->SetIndex(i);
             item->SetOwner(this);
@@ -39,7 +39,8 @@ bool CListUI::AddAt(CControlUI* control, int index) {
     if (curSel_ >= index) {
         ++curSel_;
     }
-    Reindex();
+    // Only the elements from `index` on moved: adding rows one by one stays linear.
+    Reindex(index);
     // An element marked selected in its layout becomes the selection, without a notification.
     if (IListItemUI* item = AsItem(control); item && item->IsSelected()) {
         item->SetSelected(false);
@@ -69,7 +70,7 @@ bool CListUI::RemoveAt(int index, bool doNotDestroy) {
     } else if (index < curSel_) {
         --curSel_;
     }
-    Reindex();
+    Reindex(index);
     return true;
 }
 

@@ -61,7 +61,8 @@ public:
     void SetAttribute(const QString& name, const QString& value) override;
 
 private:
-    void Reindex();
+    // Numbers the elements from `from` on and makes the list their owner.
+    void Reindex(int from = 0);
     int curSel_ = -1;
     ListItemStyle style_;
 };

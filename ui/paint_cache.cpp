@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vobi {
@@ -26,6 +27,8 @@ constexpr qint64 kMaxShapePixels = 8 * 1024 * 1024;
 // drawn directly: their insides are plain spans, cheaper to fill than a picture is to
 // blend, and a picture of that size costs most of a first paint to make.
 constexpr qint64 kMaxShapePicturePixels = 160 * 1024;
+// Device pixels of the rows and columns kept between the corners of a large shape.
+constexpr int kPatchMiddle = 64;
 
 qint64 g_picturesMade = 0;
 
@@ -183,13 +186,14 @@ struct ShapeKey {
     QRgb pen = 0;
     qreal penWidth = 0;
     qreal scale = 1;
+    bool patch = false;  // the corners and one row and column of a large shape
     bool operator==(const ShapeKey&) const = default;
 };
 
 size_t qHash(const ShapeKey& k, size_t seed = 0) {
     return qHashMulti(seed, k.box.width(), k.box.height(), k.shape.x(), k.shape.y(),
                       k.shape.width(), k.shape.height(), k.rx, k.ry, k.fill, k.fill2, k.gradient,
-                      k.pen, k.penWidth, k.scale);
+                      k.pen, k.penWidth, k.scale, k.patch);
 }
 
 struct ShapePictures {
@@ -244,6 +248,36 @@ void PaintRoundRect(QPainter& p, const QRect& box, const QRectF& shape, qreal rx
 
 }  // namespace
 
+namespace {
+
+// A picture kept by `key` in the shared pictures, made on the second paint of the key;
+// null on the first.
+const QPixmap* SharedShape(const ShapeKey& key, const QPainter& painter, qreal scale, QPointF base,
+                           const QRect& area, const std::function<void(QPainter&)>& paint) {
+    ShapePictures& shapes = SharedShapes();
+    auto it = shapes.pictures.constFind(key);
+    if (it == shapes.pictures.constEnd()) {
+        if (!shapes.seen.contains(key)) {
+            // The first paint of this look draws it; the second keeps a picture.
+            if (shapes.seen.size() >= kMaxSeenShapes) {
+                shapes.seen.clear();
+            }
+            shapes.seen.insert(key);
+            return nullptr;
+        }
+        shapes.seen.remove(key);
+        const qint64 pixels = qint64(area.width()) * area.height();
+        if (shapes.pixels + pixels > kMaxShapePixels) {
+            shapes.Clear();  // sizes come and go while windows are resized
+        }
+        shapes.pixels += pixels;
+        it = shapes.pictures.insert(key, MakePicture(painter, scale, base, area, paint));
+    }
+    return &*it;
+}
+
+}  // namespace
+
 void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shape, qreal rx,
                          qreal ry, const QColor& fill, const QColor& fill2, const QColor& penColor,
                          qreal penWidth) {
@@ -259,9 +293,8 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
     const QPointF anchor = t.map(QPointF(box.topLeft()));
     const QPointF base(std::floor(anchor.x()), std::floor(anchor.y()));
     const QRect area = t.mapRect(QRectF(box)).translated(-base).toAlignedRect();
-    if (!Near(anchor.x(), base.x()) || !Near(anchor.y(), base.y()) ||
-        qint64(area.width()) * area.height() > kMaxShapePicturePixels) {
-        paint(painter);  // between device pixels, or large: drawn as it is
+    if (!Near(anchor.x(), base.x()) || !Near(anchor.y(), base.y())) {
+        paint(painter);  // between device pixels: drawn as it is
         return;
     }
     ShapeKey key;
@@ -276,27 +309,112 @@ void DrawRoundRectCached(QPainter& painter, const QRect& box, const QRectF& shap
     key.pen = outlined ? penColor.rgba() : 0;
     key.penWidth = outlined ? penWidth : 0;
     key.scale = scale;
-    ShapePictures& shapes = SharedShapes();
-    auto it = shapes.pictures.constFind(key);
-    if (it == shapes.pictures.constEnd()) {
-        if (!shapes.seen.contains(key)) {
-            // The first paint of this look draws it; the second keeps a picture.
-            if (shapes.seen.size() >= kMaxSeenShapes) {
-                shapes.seen.clear();
-            }
-            shapes.seen.insert(key);
+    if (qint64(area.width()) * area.height() <= kMaxShapePicturePixels) {
+        if (const QPixmap* picture = SharedShape(key, painter, scale, base, area, paint)) {
+            CopyPicture(painter, *picture, base + QPointF(area.topLeft()), scale);
+        } else {
             paint(painter);
-            return;
         }
-        shapes.seen.remove(key);
-        const qint64 pixels = qint64(area.width()) * area.height();
-        if (shapes.pixels + pixels > kMaxShapePixels) {
-            shapes.Clear();  // sizes come and go while windows are resized
-        }
-        shapes.pixels += pixels;
-        it = shapes.pictures.insert(key, MakePicture(painter, scale, base, area, paint));
+        return;
     }
-    CopyPicture(painter, *it, base + QPointF(area.topLeft()), scale);
+    // A large shape: its rows between the corners are all alike, and so are its columns,
+    // unless a gradient runs down it. The picture holds the corners and one row and column
+    // between them (the same shape on a smaller box, pulled in by whole device pixels);
+    // the copy stretches that row and column and fills the inside with its one colour.
+    const qreal boxWidth = box.width() * scale;
+    const qreal boxHeight = box.height() * scale;
+    const qreal edge = std::max({key.shape.left(), key.shape.top(), box.width() - key.shape.right(),
+                                 box.height() - key.shape.bottom(), 0.0});
+    const int cx = int(std::ceil((edge + rx + key.penWidth + 2) * scale));
+    const int cy = int(std::ceil((edge + ry + key.penWidth + 2) * scale));
+    // Along the straight edges only this many device pixels from the outside differ from
+    // the inside.
+    const int outer = int(std::ceil((edge + key.penWidth + 2) * scale));
+    // The picture's middle: a stretch of rows and columns as they are along the edges,
+    // copied over and over along them.
+    const int mx = std::min(kPatchMiddle, area.width() - 2 * cx);
+    const int my = std::min(kPatchMiddle, area.height() - 2 * cy);
+    const int dx = area.width() - (2 * cx + mx);
+    const int dy = area.height() - (2 * cy + my);
+    if (key.gradient || !Near(boxWidth, std::round(boxWidth)) ||
+        !Near(boxHeight, std::round(boxHeight)) || mx < 8 || my < 8) {
+        paint(painter);
+        return;
+    }
+    key.patch = true;
+    key.shape.setRight(key.shape.right() - dx / scale);
+    key.shape.setBottom(key.shape.bottom() - dy / scale);
+    key.box = QSize(2 * cx + mx, 2 * cy + my);  // device pixels
+    const QRect small(area.topLeft(), key.box);
+    const QRectF smallShape = key.shape.translated(QPointF(box.topLeft()));
+    auto paintSmall = [&](QPainter& p) {
+        PaintRoundRect(p, box, smallShape, rx, ry, fill, QColor(), penColor, penWidth);
+    };
+    const QPixmap* picture = SharedShape(key, painter, scale, base, small, paintSmall);
+    if (!picture) {
+        paint(painter);
+        return;
+    }
+    const QPoint origin = base.toPoint() + area.topLeft();
+    const int w = area.width();
+    const int h = area.height();
+    // Bands across: left corner, middle, right corner; the same down. `from`: where the
+    // band lies in the picture, `to`/`length`: where and how long on the device.
+    struct Band {
+        int from, size, to, length;
+    };
+    const Band across[3] = {{0, cx, 0, cx}, {cx, mx, cx, w - 2 * cx}, {cx + mx, cx, w - cx, cx}};
+    const Band down[3] = {{0, cy, 0, cy}, {cy, my, cy, h - 2 * cy}, {cy + my, cy, h - cy, cy}};
+    const QTransform& dt = painter.deviceTransform();
+    auto logical = [&](int x, int y) {
+        return QPointF((origin.x() + x - dt.dx()) / scale, (origin.y() + y - dt.dy()) / scale);
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const Band& row : down) {
+        for (const Band& col : across) {
+            if (&row == &down[1] && &col == &across[1]) {
+                // The inside is the fill alone.
+                if (fill.isValid() && fill.alpha() > 0) {
+                    const QPointF at = logical(col.to, row.to);
+                    painter.fillRect(QRectF(at, QSizeF(col.length, row.length) / scale), fill);
+                }
+                continue;
+            }
+            // An edge's band: only its outer strip is copied, the rest is the inside.
+            Band r = row;
+            Band c = col;
+            const bool topOrBottom = &col == &across[1];
+            const bool leftOrRight = &row == &down[1];
+            Band& cut = topOrBottom ? r : c;
+            if ((topOrBottom || leftOrRight) && outer < cut.size) {
+                const bool far = topOrBottom ? &row == &down[2] : &col == &across[2];
+                const int inside = cut.size - outer;
+                if (fill.isValid() && fill.alpha() > 0) {
+                    const int at = far ? cut.to : cut.to + outer;
+                    const QRectF rect =
+                        topOrBottom ? QRectF(logical(c.to, at), QSizeF(c.length, inside) / scale)
+                                    : QRectF(logical(at, r.to), QSizeF(inside, r.length) / scale);
+                    painter.fillRect(rect, fill);
+                }
+                if (far) {
+                    cut.from += inside;
+                    cut.to += inside;
+                }
+                cut.size = outer;
+                cut.length = outer;
+            }
+            for (int y = 0; y < r.length; y += r.size) {
+                for (int x = 0; x < c.length; x += c.size) {
+                    const int pw = std::min(c.size, c.length - x);
+                    const int ph = std::min(r.size, r.length - y);
+                    painter.drawPixmap(logical(c.to + x, r.to + y), *picture,
+                                       QRectF(c.from, r.from, pw, ph));
+                }
+            }
+        }
+    }
+    painter.restore();
 }
 
 }  // namespace vobi

@@ -608,4 +608,41 @@ bool HardWordStore::ImportWords(const QString& source) {
     return true;
 }
 
+std::vector<BookRowEntry> LookUpBookRows(const QString& dictionaryPath, const QStringList& words) {
+    std::vector<BookRowEntry> entries(static_cast<std::size_t>(words.size()));
+    sqlite3* db = nullptr;
+    if (words.isEmpty() || !ReadOnlyOpen(dictionaryPath, &db)) {
+        return entries;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select * from word where Word=?1 COLLATE NOCASE;", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
+        const int columns = sqlite3_column_count(stmt);
+        auto text = [&](int column) {
+            if (column >= columns) {
+                return QString();
+            }
+            const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt, column)) : QString();
+        };
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const QByteArray key = WordToKey(words[i]).toUtf8();
+            sqlite3_reset(stmt);
+            if (sqlite3_bind_text(stmt, 1, key.constData(), static_cast<int>(key.size()),
+                                  SQLITE_TRANSIENT) != SQLITE_OK) {
+                continue;
+            }
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                BookRowEntry& entry = entries[static_cast<std::size_t>(i)];
+                entry.known = true;
+                entry.americanPhonetic = text(2);
+                entry.meaning = text(3);
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return entries;
+}
+
 }  // namespace vobi

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace vobi {
 
@@ -99,5 +100,16 @@ private:
     bool DeleteWord(const QString& word, const char* failureText);
     void LogError(const QString& line) const;
 };
+
+// What the dictionary says about one word of the hard-word book.
+struct BookRowEntry {
+    bool known = false;  // the dictionary has the word (compared case-insensitively)
+    QString americanPhonetic;
+    QString meaning;
+};
+// The dictionary entries of `words` (apostrophes are looked up as backquotes), in order,
+// as DictionaryStore::LookUpWord finds them, read over one connection with one statement.
+// Every entry is unknown when the dictionary cannot be read.
+std::vector<BookRowEntry> LookUpBookRows(const QString& dictionaryPath, const QStringList& words);
 
 }  // namespace vobi

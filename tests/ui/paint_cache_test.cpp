@@ -217,5 +217,57 @@ TEST_F(PaintCacheTest, PicturesComeWithTheSecondPaint) {
     EXPECT_LE(MaxDifference(kept, frame(false), &where), kTolerance);
 }
 
+// Large shapes are copied from their corners and one stretched row and column: the copy
+// must match drawing them whole, outlined, filled or both, at each ratio and offset.
+TEST_F(PaintCacheTest, LargeShapesCopyLikeDrawing) {
+    struct Case {
+        const char* what;
+        QRect box;
+        qreal inset;  // the outline's half width
+        qreal radius;
+        QColor fill;
+        QColor pen;
+        qreal penWidth;
+    };
+    const Case cases[] = {
+        {"outline", QRect(3, 5, 700, 400), 1, 18, QColor(), QColor(0xBF, 0xE3, 0xF5), 2},
+        {"fill", QRect(0, 0, 640, 480), 0, 14, QColor(0xFF, 0xF4, 0xD9), QColor(), 0},
+        {"both", QRect(10, 7, 801, 333), 1.5, 24, QColor(0xFF, 0xFF, 0xFF),
+         QColor(0xF2, 0x5C, 0x54), 3},
+        {"see-through fill", QRect(2, 2, 600, 300), 0, 9, QColor(0x24, 0x96, 0xCF, 0x80), QColor(),
+         0},
+    };
+    for (const Case& c : cases) {
+        const qint64 before = PicturesMade();
+        for (const qreal ratio : {1.0, 2.0, 1.5}) {
+            for (const QPointF offset : {QPointF(), QPointF(2, 1), QPointF(0.5, 0.25)}) {
+                auto paint = [&](bool pictures) {
+                    SetPaintPicturesEnabled(pictures);
+                    QImage image(QSize(830, 500) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::darkGray);
+                    QPainter p(&image);
+                    p.translate(offset);
+                    const QRectF shape =
+                        QRectF(c.box).adjusted(c.inset, c.inset, -c.inset, -c.inset);
+                    DrawRoundRectCached(p, c.box, shape, c.radius, c.radius, c.fill, QColor(),
+                                        c.pen, c.penWidth);
+                    p.end();
+                    SetPaintPicturesEnabled(true);
+                    return image;
+                };
+                paint(true);
+                paint(true);
+                const QImage copied = paint(true);
+                QPoint where;
+                EXPECT_LE(MaxDifference(copied, paint(false), &where), kTolerance)
+                    << c.what << " ratio " << ratio << " offset " << offset.x() << "," << offset.y()
+                    << " at " << where.x() << "," << where.y();
+            }
+        }
+        EXPECT_GT(PicturesMade(), before) << c.what << ": no picture was kept";
+    }
+}
+
 }  // namespace
 }  // namespace vobi

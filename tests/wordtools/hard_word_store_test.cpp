@@ -1,6 +1,7 @@
 #include "wordtools/hard_word_store.h"
 
 #include "content/book_selection.h"
+#include "content/db_text.h"
 #include "content/dictionary.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <memory>
 
 namespace vobi {
@@ -331,6 +333,38 @@ TEST_F(HardWordStoreTest, ExportedFilesImportAgainInEitherEncoding) {
         EXPECT_TRUE(store_.ImportWords(file));
         EXPECT_TRUE(store_.CheckDb(userFile(), QStringLiteral("café"))) << file.toStdString();
     }
+}
+
+// The book's rows read their entries together; each must be what LookUpWord finds alone.
+TEST_F(HardWordStoreTest, BookRowsReadWhatLookUpWordFinds) {
+    const QString file = BookPath(QStringLiteral("rows.db"));
+    ASSERT_TRUE(MakeDatabase(
+        file, {QStringLiteral("CREATE TABLE word(Word TEXT, UK TEXT, US TEXT, Meaning TEXT)"),
+               QStringLiteral("INSERT INTO word VALUES('Apple','英 a','美 b','n. 苹果&n. 苹果树')"),
+               QStringLiteral("INSERT INTO word VALUES('don`t','英 c','美 d','不要')"),
+               QStringLiteral("INSERT INTO word VALUES('pear',NULL,NULL,NULL)")}));
+    const QStringList words{QStringLiteral("apple"), QStringLiteral("don't"),
+                            QStringLiteral("kiwi"), QStringLiteral("pear"),
+                            QStringLiteral("APPLE")};
+    const std::vector<BookRowEntry> rows = LookUpBookRows(file, words);
+    ASSERT_EQ(rows.size(), 5u);
+    DictionaryStore alone;
+    alone.dictionaryPath = file;
+    for (int i = 0; i < words.size(); ++i) {
+        const BookRowEntry& row = rows[static_cast<std::size_t>(i)];
+        const bool known = alone.LookUpWord(WordToKey(words[i]));
+        EXPECT_EQ(row.known, known) << words[i].toStdString();
+        EXPECT_EQ(row.americanPhonetic, known ? alone.entryAmericanPhonetic : QString());
+        EXPECT_EQ(row.meaning, known ? alone.entryMeaning : QString());
+    }
+    EXPECT_EQ(rows[1].americanPhonetic, QStringLiteral("美 d"));
+    EXPECT_FALSE(rows[2].known);
+    for (const QString& unreadable : {BookPath(QStringLiteral("missing.db")), QString()}) {
+        const std::vector<BookRowEntry> none = LookUpBookRows(unreadable, words);
+        ASSERT_EQ(none.size(), 5u);
+        EXPECT_TRUE(std::none_of(none.begin(), none.end(), [](const auto& r) { return r.known; }));
+    }
+    EXPECT_FALSE(QFileInfo::exists(BookPath(QStringLiteral("missing.db"))));
 }
 
 TEST_F(HardWordStoreTest, EmptyBookExportsNothing) {

@@ -130,13 +130,11 @@ void CMyBookWnd::FillList() {
     QStringList words;
     QStringList dates;
     store_.LoadAll(store_.userFile, words, dates);
-    // Looked up in a store of its own, so the entry and the current word that the study
-    // page shows stay as they are.
-    DictionaryStore lookup;
-    lookup.dictionaryPath = dictionary_.dictionaryPath;
-    lookup.sentencesPath = dictionary_.sentencesPath;
+    // Looked up apart from the dictionary store, so the entry and the current word that the
+    // study page shows stay as they are; all rows over one connection.
+    const std::vector<BookRowEntry> entries = LookUpBookRows(dictionary_.dictionaryPath, words);
     for (int i = 0; i < words.size(); ++i) {
-        const bool known = lookup.LookUpWord(WordToKey(words[i]));
+        const BookRowEntry& entry = entries[static_cast<std::size_t>(i)];
         CControlUI* item =
             rowBuilder_.GetMarkup()
                 ? rowBuilder_.Create(nullptr, &GetManager())
@@ -150,8 +148,8 @@ void CMyBookWnd::FillList() {
             continue;
         }
         // A word the dictionary does not know shows without phonetic and meaning.
-        const QString phonetic = known ? lookup.entryAmericanPhonetic : QString();
-        const QString meaning = known ? lookup.entryMeaning : QString();
+        const QString& phonetic = entry.americanPhonetic;
+        const QString& meaning = entry.meaning;
         SetRowText(row, QStringLiteral("word"), words[i]);
         if (CControlUI* c = row->FindSubControlByName(QStringLiteral("ByinbiaoAn"))) {
             c->SetText(BookRowPhoneticMarkup(phonetic));

@@ -38,6 +38,9 @@ const struct {
     {"HardWordMainFrame", "MSina"},        // the desktop's browser
     {"HardWordMainFrame", "MQQ"},          // the desktop's browser
     {"HardWordMainFrame", "del"},          // removes the row the details window is opened from
+    // The user's update check answers later, in a window of its own that may open while the
+    // crawl is already elsewhere; the updater's own tests drive it.
+    {"MenuWnd", "menuUpdata"},
 };
 
 bool Skipped(const QString& window, const QString& control) {

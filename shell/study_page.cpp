@@ -52,7 +52,8 @@ CStudyPage::CStudyPage(WindowImplBase& window, AppContext& context)
               unit_.Sync(context_.selection);
               return unit_.ChoicePool(session_.current);
           },
-          [this](const QString& word) { return unit_.OptionMeaning(word); }, context.random) {
+          [this](const QString& word) { return unit_.OptionMeaning(word); }, context.random),
+      tree_(window, QStringLiteral("Study")) {
     showNotice = [this](const QString& text) { context_.pushes.ShowPushMessage(text); };
     SetAutomationStateField(QStringLiteral("study"), [this] { return AutomationState(); });
 }
@@ -104,31 +105,11 @@ CControlUI* CStudyPage::Find(const QString& name) const {
     if (CControlUI* held = controls_.value(name)) {
         return held;
     }
-    CControlUI* found = FindInTree(name);
+    CControlUI* found = tree_.Find(name);
     if (found) {
         controls_.insert(name, found);
     }
     return found;
-}
-
-CControlUI* CStudyPage::FindInTree(const QString& name) const {
-    if (!page_) {
-        if (CControlUI* root = window_.GetManager().GetRoot()) {
-            root->Visit([this](CControlUI* c) {
-                if (c->GetClass() == u"Study" && c->AsContainer()) {
-                    page_ = c->AsContainer();
-                    return false;
-                }
-                return true;
-            });
-        }
-    }
-    if (page_) {
-        if (CControlUI* c = page_->FindSubControlByName(name)) {
-            return c;
-        }
-    }
-    return window_.FindControl(name);
 }
 
 void CStudyPage::Show(const QString& name, bool visible) {

@@ -8,6 +8,7 @@
 #include "media/picture_preload.h"
 #include "shell/app_context.h"
 #include "shell/page.h"
+#include "shell/page_controls.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -116,7 +117,6 @@ private:
     void TintOptions(std::optional<bool> right);  // nullopt: the colours before an answer
     CListUI* WordList() const;
     CControlUI* Find(const QString& name) const;
-    CControlUI* FindInTree(const QString& name) const;
     template <typename T>
     T* Find(const QString& name) const {
         return dynamic_cast<T*>(Find(name));
@@ -139,8 +139,8 @@ private:
     CurrentWord record_;  // what the card shows of the current word
     QString pictureFile_;
     bool opened_ = false;
-    ServiceRequest reward_;  // the reward request while it waits
-    mutable CContainerUI* page_ = nullptr;
+    ServiceRequest reward_;                         // the reward request while it waits
+    PageControls tree_;                             // the page's controls by name
     mutable QHash<QString, CControlUI*> controls_;  // found by Find
     PicturePreloader pictures_;                     // the next word's picture
 };

@@ -19,6 +19,8 @@
 #include "ui/skin_package.h"
 #include "wordtools/hard_word_store.h"
 
+#include "bench/bench_db.h"
+
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -40,51 +42,6 @@ namespace {
 
 constexpr int kWords = 500;
 
-bool Exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "study_bench: %s\n", error ? error : "sqlite error");
-        sqlite3_free(error);
-        return false;
-    }
-    return true;
-}
-
-// Runs `sql` once per word with ?1 = word, ?2 = number.
-bool InsertWords(sqlite3* db, const char* sql, const QStringList& words) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "study_bench: %s\n", sqlite3_errmsg(db));
-        return false;
-    }
-    bool ok = Exec(db, "BEGIN");
-    for (int i = 0; ok && i < words.size(); ++i) {
-        const QByteArray w = words[i].toUtf8();
-        sqlite3_bind_text(stmt, 1, w.constData(), static_cast<int>(w.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 2, i + 1);
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    return ok && Exec(db, "COMMIT");
-}
-
-bool MakeDb(const QString& file, const QStringList& schema, const char* insert,
-            const QStringList& words) {
-    QFile::remove(file);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) {
-        return false;
-    }
-    bool ok = true;
-    for (const QString& s : schema) {
-        ok = ok && Exec(db, s.toUtf8().constData());
-    }
-    ok = ok && InsertWords(db, insert, words);
-    sqlite3_close(db);
-    return ok;
-}
-
 // A book (id 12) whose volume "三年级上册" has one unit of 500 words, each with a meaning,
 // a phonetic, an example sentence and a picture.
 bool BuildContent(const QString& root, QStringList& words) {
@@ -95,33 +52,36 @@ bool BuildContent(const QString& root, QStringList& words) {
     }
     const QString volume = vobi::EscapeDbText(QStringLiteral("三年级上册"));
     const bool built =
-        MakeDb(book + QStringLiteral("/catalog.db"),
-               {QStringLiteral("CREATE TABLE root(Catalog TEXT, DbName TEXT)"),
-                QStringLiteral("INSERT INTO root VALUES('Bench','bench')"),
-                QStringLiteral("CREATE TABLE bench(Book TEXT, BookId TEXT)"),
-                QStringLiteral("INSERT INTO bench VALUES('Book|201','12')")},
-               "SELECT ?1, ?2", {}) &&
-        MakeDb(book + QStringLiteral("/12.db"),
-               {QStringLiteral("CREATE TABLE curriculum(SME TEXT, CA INTEGER)"),
-                QStringLiteral("INSERT INTO curriculum VALUES('%1',1)").arg(volume),
-                QStringLiteral("CREATE TABLE word(ID INTEGER, Word TEXT, Format TEXT, Note TEXT, "
-                               "Num INTEGER, Meaning TEXT, C6 TEXT, C7 TEXT, C8 TEXT, C9 TEXT, "
-                               "SME TEXT, CA INTEGER)")},
-               QStringLiteral("INSERT INTO word VALUES(?2, ?1, ?1, 'n', 0, '意思' || ?2, '', '', "
-                              "'', '', '%1', 1)")
-                   .arg(volume)
-                   .toUtf8()
-                   .constData(),
-               words) &&
-        MakeDb(book + QStringLiteral("/word.db"),
-               {QStringLiteral("CREATE TABLE word(Word TEXT, UK TEXT, US TEXT, Meaning TEXT)")},
-               "INSERT INTO word VALUES(?1, '英 [w]', '美 [' || ?1 || ']', '意思' || ?2 || '&x')",
-               words) &&
-        MakeDb(book + QStringLiteral("/liju.db"),
-               {QStringLiteral("CREATE TABLE word(ID INTEGER PRIMARY KEY, Word TEXT, Sound TEXT, "
-                               "En TEXT, Cn TEXT)")},
-               "INSERT INTO word VALUES(?2, ?1, '1', 'I can see the ' || ?1 || ' here.', '句子')",
-               words);
+        bench::MakeDb(book + QStringLiteral("/catalog.db"),
+                      {QStringLiteral("CREATE TABLE root(Catalog TEXT, DbName TEXT)"),
+                       QStringLiteral("INSERT INTO root VALUES('Bench','bench')"),
+                       QStringLiteral("CREATE TABLE bench(Book TEXT, BookId TEXT)"),
+                       QStringLiteral("INSERT INTO bench VALUES('Book|201','12')")},
+                      "SELECT ?1, ?2", {}) &&
+        bench::MakeDb(
+            book + QStringLiteral("/12.db"),
+            {QStringLiteral("CREATE TABLE curriculum(SME TEXT, CA INTEGER)"),
+             QStringLiteral("INSERT INTO curriculum VALUES('%1',1)").arg(volume),
+             QStringLiteral("CREATE TABLE word(ID INTEGER, Word TEXT, Format TEXT, Note TEXT, "
+                            "Num INTEGER, Meaning TEXT, C6 TEXT, C7 TEXT, C8 TEXT, C9 TEXT, "
+                            "SME TEXT, CA INTEGER)")},
+            QStringLiteral("INSERT INTO word VALUES(?2, ?1, ?1, 'n', 0, '意思' || ?2, '', '', "
+                           "'', '', '%1', 1)")
+                .arg(volume)
+                .toUtf8()
+                .constData(),
+            words) &&
+        bench::MakeDb(
+            book + QStringLiteral("/word.db"),
+            {QStringLiteral("CREATE TABLE word(Word TEXT, UK TEXT, US TEXT, Meaning TEXT)")},
+            "INSERT INTO word VALUES(?1, '英 [w]', '美 [' || ?1 || ']', '意思' || ?2 || '&x')",
+            words) &&
+        bench::MakeDb(
+            book + QStringLiteral("/liju.db"),
+            {QStringLiteral("CREATE TABLE word(ID INTEGER PRIMARY KEY, Word TEXT, Sound TEXT, "
+                            "En TEXT, Cn TEXT)")},
+            "INSERT INTO word VALUES(?2, ?1, '1', 'I can see the ' || ?1 || ' here.', '句子')",
+            words);
     if (!built) {
         return false;
     }

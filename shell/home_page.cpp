@@ -65,13 +65,14 @@ CHomePage::~CHomePage() = default;
 
 QStringList CHomePage::ClickNames() const {
     QStringList names = {
-        QStringLiteral("HomeLogin"),     QStringLiteral("HomeSetting"),
-        QStringLiteral("HomeMyBook"),    QStringLiteral("HomeTranslate"),
-        QStringLiteral("HomeSign"),      QStringLiteral("ChsPhoto"),
-        QStringLiteral("BtnVideoLeft"),  QStringLiteral("BtnVideoRight"),
-        QStringLiteral("BtnAboutScore"), QStringLiteral("HomeUser"),
-        QStringLiteral("HomeGetScore"),  QStringLiteral("HomeRegister"),
-        QStringLiteral("HomeContinue"),  QStringLiteral("tabUser"),
+        QStringLiteral("HomeLogin"),       QStringLiteral("HomeSetting"),
+        QStringLiteral("HomeMyBook"),      QStringLiteral("HomeTranslate"),
+        QStringLiteral("HomeSign"),        QStringLiteral("ChsPhoto"),
+        QStringLiteral("BtnVideoLeft"),    QStringLiteral("BtnVideoRight"),
+        QStringLiteral("BtnAboutScore"),   QStringLiteral("HomeUser"),
+        QStringLiteral("HomeGetScore"),    QStringLiteral("HomeRegister"),
+        QStringLiteral("HomeContinue"),    QStringLiteral("tabUser"),
+        QStringLiteral("BtnHomeQuestion"), QStringLiteral("HomeGoods"),
     };
     for (int i = 1; i <= kLinksPerGroup; ++i) {
         names << QStringLiteral("video%1").arg(i);
@@ -127,7 +128,7 @@ QString CHomePage::InfoFile() const {
 }
 
 bool CHomePage::Busy() const {
-    return fetch_.Busy() || sign_.Busy();
+    return fetch_.Busy() || sign_.Busy() || invest_.Busy();
 }
 
 void CHomePage::SetText(const QString& name, const QString& text) {
@@ -510,6 +511,39 @@ void CHomePage::SignIn() {
         });
 }
 
+void CHomePage::AnswerQuestionnaire() {
+    if (!Online() || !openQuestionnaire || invest_.Busy()) {
+        return;
+    }
+    if (openQuestionnaire(UserName()) == 1) {
+        RewardQuestionnaire();
+    }
+}
+
+void CHomePage::RewardQuestionnaire() {
+    auto client = context_.accountClient;
+    const QString user = UserName();
+    struct Outcome {
+        int result = 0;
+        int points = 0;
+    };
+    invest_.Start(
+        [client, user] {
+            Outcome o;
+            o.result = client().OperBeiScore(user, QStringLiteral("invest"), &o.points);
+            return o;
+        },
+        [this](const Outcome& o) {
+            if (o.result == 1 && o.points > 0) {
+                ShowMessageText(&host_.Window(),
+                                LoadMessageText(QStringLiteral("Misson"), QStringLiteral("Invest"))
+                                    .replace(QLatin1String("%d"), QString::number(o.points)));
+            }
+            // The figures (and whether the questionnaire is still open) come from the service.
+            StartFetch(0, false);
+        });
+}
+
 void CHomePage::LoadLinks() {
     groups_.clear();
     const QString folder = HomepageFolder();
@@ -628,6 +662,12 @@ void CHomePage::Click(const QString& name) {
         OpenUser(0);
     } else if (name == QLatin1String("HomeContinue")) {
         host_.SelectTab(PageHost::kStudy);
+    } else if (name == QLatin1String("BtnHomeQuestion")) {
+        AnswerQuestionnaire();
+    } else if (name == QLatin1String("HomeGoods")) {
+        if (openGoods) {
+            openGoods(UserName(), std::max(redFlowers_, 0));
+        }
     }
 }
 
@@ -669,6 +709,7 @@ QJsonObject CHomePage::State() const {
          w.IsControlVisible(QStringLiteral("RankInfo")) ? rankText_ : QString()},
         {QStringLiteral("signedToday"), Online() && SignedToday()},
         {QStringLiteral("signEnabled"), w.IsControlEnabled(QStringLiteral("HomeSign"))},
+        {QStringLiteral("questionnaire"), w.IsControlVisible(QStringLiteral("BtnHomeQuestion"))},
         {QStringLiteral("stars"), keepLevel_},
         {QStringLiteral("pictureGroup"), groups_.empty() ? -1 : group_},
         {QStringLiteral("ranks"), all},

@@ -51,6 +51,10 @@ public:
     std::function<bool()> openRegister;
     // Asks for a picture file; empty when cancelled. The default is the open-file dialog.
     std::function<QString()> choosePhotoFile;
+    // The questionnaire window for `user`; returns its result (1 when the survey was completed).
+    std::function<int(const QString& user)> openQuestionnaire;
+    // The goods window for `user` with the red flowers to spend.
+    std::function<void(const QString& user, int redFlowers)> openGoods;
     // Opens an http(s) address outside the program. The default is the desktop's browser.
     std::function<void(const QString& url)> openUrl;
     // Called when a refresh has filled every figure (after the service answered).
@@ -85,6 +89,8 @@ private:
     void ShowPhoto();
     bool SignedToday() const;
     void SignIn();
+    void AnswerQuestionnaire();
+    void RewardQuestionnaire();
     void ChoosePhoto();
     void LoadLinks();
     void ShowGroup(int group);
@@ -97,6 +103,7 @@ private:
     AppContext& context_;
     ServiceRequest fetch_;
     ServiceRequest sign_;
+    ServiceRequest invest_;
     QTimer usage_;
     // The figures on show.
     int level_ = 0;

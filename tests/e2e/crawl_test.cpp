@@ -29,8 +29,8 @@ const struct {
 } kSkip[] = {
     {"ExitFrame", "btnYes"},               // ends the program, or hides the main window in the tray
     {"VobiMainFrame", "btnOnline"},        // the desktop's browser
-    {"VobiMainFrame", "BtnHomeQuestion"},  // the desktop's browser
-    {"VobiMainFrame", "HomeGoods"},        // the desktop's browser
+    {"VobiMainFrame", "BtnHomeQuestion"},  // a web page window (its own tests drive it)
+    {"VobiMainFrame", "HomeGoods"},        // a web page window (its own tests drive it)
     {"VobiMainFrame", "WriteQQ"},          // the desktop's browser
     {"VobiMainFrame", "WriteSina"},        // the desktop's browser
     {"HardWordMainFrame", "AddWord"},      // the desktop's file dialog

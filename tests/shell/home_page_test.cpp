@@ -7,6 +7,7 @@
 #include "content/book_selection.h"
 #include "content/user_folder.h"
 #include "learning/mission_log.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "settings/settings.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -144,6 +147,59 @@ TEST_F(HomePageTest, APhotoChosenTwiceGetsANumberedThumbnail) {
     EXPECT_TRUE(QFile::exists(head + "/cat(1).jpg"));
     EXPECT_EQ(GetProfileString(UserCountFilePath(QStringLiteral("photo1")), "User", "Photo"),
               head + "/cat(1).jpg");
+}
+
+TEST_F(HomePageTest, AnsweredQuestionnaireIsRewardedOnceAndGoodsGetTheFlowers) {
+    folders_.root().write(
+        "app/language.ini",
+        ToAnsi(QStringLiteral("[Misson]\r\nInvest=谢谢你完成问卷，获得%d积分！\r\n")));
+    LogIn(QStringLiteral("survey1"));
+    Open();
+    ASSERT_TRUE(State()["questionnaire"].toBool());
+    QStringList asked;
+    int answer = 0;
+    Home().openQuestionnaire = [&](const QString& user) {
+        asked << user;
+        return answer;
+    };
+    // Closed without sending: nothing is paid, the button stays.
+    test::ClickControl(*frame_, QStringLiteral("BtnHomeQuestion"));
+    ASSERT_TRUE(test::PumpUntil([this] { return !Home().Busy(); }, 20000));
+    EXPECT_EQ(State()["points"].toString(), QStringLiteral("0"));
+    EXPECT_TRUE(State()["questionnaire"].toBool());
+
+    // Sent: the reward is shown in a dialog and the figures come again.
+    answer = 1;
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (WindowImplBase* w : WindowImplBase::AllWindows()) {
+            if (w->GetSkinFile() == "dlg_message.xml" && !w->IsClosed() && w->IsWindowVisible()) {
+                shown = w->GetControlText("text");
+                w->Close(1);
+            }
+        }
+    });
+    poll.start(20);
+    test::ClickControl(*frame_, QStringLiteral("BtnHomeQuestion"));
+    ASSERT_TRUE(test::PumpUntil([&] { return !shown.isEmpty() && !Home().Busy(); }, 20000))
+        << QJsonDocument(State()).toJson().toStdString();
+    EXPECT_EQ(asked, QStringList({"survey1", "survey1"}));
+    EXPECT_EQ(shown, QStringLiteral("谢谢你完成问卷，获得20积分！"));
+    const int points = State()["points"].toString().toInt();
+    EXPECT_EQ(points, 20);
+    // The service has the survey on record: the button goes, a second answer pays nothing.
+    EXPECT_FALSE(State()["questionnaire"].toBool());
+
+    QString goodsUser;
+    int goodsFlowers = -1;
+    Home().openGoods = [&](const QString& user, int flowers) {
+        goodsUser = user;
+        goodsFlowers = flowers;
+    };
+    Home().Click(QStringLiteral("HomeGoods"));
+    EXPECT_EQ(goodsUser, QStringLiteral("survey1"));
+    EXPECT_EQ(goodsFlowers, State()["redFlowers"].toString().toInt());
 }
 
 TEST_F(HomePageTest, VisitorSeesTheInvitation) {

@@ -178,6 +178,42 @@ TEST_F(UserCentreTest, MissionStatesFollowTheLogTheRegistryAndTheDesktop) {
     }
 }
 
+TEST_F(UserCentreTest, InstallMissionsRunTheOnlineInstallerAndFollowTheInstallation) {
+    ASSERT_TRUE(Register("amy"));
+    folders_.root().write("ilantor/ilantor", "#!/bin/sh\n");
+    struct Call {
+        QString address;
+        QString name;
+        bool silent;
+    };
+    std::vector<Call> calls;
+    UserCentreServices s = Services("amy");
+    s.runInstaller = [&](WindowImplBase* parent, const QString& address, const QString& name,
+                         bool silent) {
+        EXPECT_NE(parent, nullptr);
+        calls.push_back({address, name, silent});
+        // The second application's installer succeeds and registers the program.
+        if (address.endsWith("/iLantorSetup_gw.exe")) {
+            registry_.WriteString(RegistryRoot::LocalMachine, "SOFTWARE\\iLantor", "Path",
+                                  folders_.root().file("ilantor/ilantor"));
+        }
+    };
+    auto w = Open(s, 0);
+    test::ClickControl(*w, "SetUpApp_3");  // an installation that did not finish
+    test::ClickControl(*w, "SetUpApp_2");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].address.endsWith("/iRiloSetup.exe"));
+    EXPECT_TRUE(calls[0].silent);
+    EXPECT_TRUE(calls[1].address.endsWith("/iLantorSetup_gw.exe"));
+    EXPECT_FALSE(calls[1].silent);
+    EXPECT_FALSE(calls[1].name.isEmpty());
+    EXPECT_TRUE(w->IsControlVisible("SetUpApp_3"));
+    EXPECT_FALSE(w->IsControlVisible("GetSetUpApp_3"));
+    EXPECT_FALSE(w->IsControlVisible("SetUpApp_2"));
+    EXPECT_TRUE(w->IsControlVisible("GetSetUpApp_2"));
+    w->Close(0);
+}
+
 TEST_F(UserCentreTest, GreetingByTheHourAndThePoints) {
     ASSERT_TRUE(Register("amy"));
     const std::pair<QTime, const char*> cases[] = {

@@ -62,7 +62,9 @@ int VobiMain(const QStringList& arguments, StartupServices& services, AppContext
 int RunApplication(StartupServices& services, AppContext& context);
 
 // Copies every file below the installation's appdata/ folder into the application-data
-// folder where it is missing there; never overwrites. Returns the number of files copied.
+// folder where it is missing there. A copy seeded earlier is replaced when the installed file
+// changed (a program update) and the copy itself did not; a file that came from elsewhere or
+// was changed since is never overwritten. Returns the number of files copied.
 int SeedAppDataFolder();
 
 }  // namespace vobi

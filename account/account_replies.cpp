@@ -142,7 +142,11 @@ StatusReply ParseUserVobiInfoReply(const QString& body, UserVobiInfo& info) {
 
 RankReply ParseRankReply(const QString& body) {
     RankReply reply;
-    if (body.isEmpty() || IsServiceRejection(body)) {
+    // A ranking starts with a place number and its comma ("1,amy,30|", "35,|") and has
+    // bars between the places; any other body (an error page, garbage) is no ranking.
+    static const QRegularExpression kRanking(QStringLiteral("\\A\\s*[0-9]+,"));
+    if (body.isEmpty() || IsServiceRejection(body) || !kRanking.match(body).hasMatch() ||
+        !body.contains(QLatin1Char('|'))) {
         reply.message = ReplyMessages::kGeneric;
         return reply;
     }

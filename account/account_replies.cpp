@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vobi {
 
 namespace {
@@ -142,11 +144,13 @@ StatusReply ParseUserVobiInfoReply(const QString& body, UserVobiInfo& info) {
 
 RankReply ParseRankReply(const QString& body) {
     RankReply reply;
-    // A ranking starts with a place number and its comma ("1,amy,30|", "35,|") and has
-    // bars between the places; any other body (an error page, garbage) is no ranking.
-    static const QRegularExpression kRanking(QStringLiteral("\\A\\s*[0-9]+,"));
-    if (body.isEmpty() || IsServiceRejection(body) || !kRanking.match(body).hasMatch() ||
-        !body.contains(QLatin1Char('|'))) {
+    // The ranking is text: a body with bytes that are no text (invalid UTF-8, control
+    // characters) is an answer of something else, not ten places to show.
+    const bool text = std::none_of(body.begin(), body.end(), [](QChar c) {
+        return c == QChar::ReplacementCharacter || c == QChar(0x7F) ||
+               (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n');
+    });
+    if (body.isEmpty() || IsServiceRejection(body) || !text) {
         reply.message = ReplyMessages::kGeneric;
         return reply;
     }

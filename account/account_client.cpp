@@ -47,12 +47,14 @@ QString MakeSignature(const QString& stamp) {
         protocol::MakeSignature(stamp.toStdString(), protocol::CurrentSignatureParams()));
 }
 
-CAccountClient::CAccountClient(const QString& accountBaseUrl, const QString& smsBaseUrl)
+CAccountClient::CAccountClient(const QString& accountBaseUrl, const QString& smsBaseUrl,
+                               int timeoutMs)
     : accountUrl_(
           (accountBaseUrl.isEmpty() ? ServiceBaseUrl(ServiceKind::Account) : accountBaseUrl) +
           QStringLiteral("/interface/user")),
       smsUrl_((smsBaseUrl.isEmpty() ? ServiceBaseUrl(ServiceKind::Sms) : smsBaseUrl) +
-              QStringLiteral("/interface/sms")) {}
+              QStringLiteral("/interface/sms")),
+      timeoutMs_(timeoutMs > 0 ? timeoutMs : kConnectTimeoutMs) {}
 
 void CAccountClient::BeginRequest() {
     message_.clear();
@@ -61,7 +63,7 @@ void CAccountClient::BeginRequest() {
 }
 
 HttpTextResult CAccountClient::Fetch(const QString& baseUrl, const QString& query) {
-    return FetchText(baseUrl + QLatin1Char('?') + query, kConnectTimeoutMs);
+    return FetchText(baseUrl + QLatin1Char('?') + query, timeoutMs_);
 }
 
 QString CAccountClient::FailureMessage(HttpFailure failure) {

@@ -21,13 +21,15 @@ QString MakeStamp();
 QString MakeSignature(const QString& stamp);
 
 // One client per request (or a short sequence) to the account and SMS services. Every
-// operation blocks its thread for up to its 20 s time-out: run them on a worker
+// operation blocks its thread for up to its time-out (20 s unless given): run them on a worker
 // (service_request.h), whose cancel flag ends a waiting operation early.
 // On failure message() holds the text for the user (it may stay empty).
 class CAccountClient {
 public:
-    // Empty addresses take the configured base addresses (service_url.h).
-    explicit CAccountClient(const QString& accountBaseUrl = {}, const QString& smsBaseUrl = {});
+    // Empty addresses take the configured base addresses (service_url.h). timeoutMs limits
+    // each operation's request (0: 20 s).
+    explicit CAccountClient(const QString& accountBaseUrl = {}, const QString& smsBaseUrl = {},
+                            int timeoutMs = 0);
 
     // withPhone false registers without a phone whatever `mobile` holds.
     int Register(const QString& userName, const QString& password, const QString& mobile,
@@ -75,6 +77,7 @@ private:
     QString m_;
     QString accountUrl_;
     QString smsUrl_;
+    int timeoutMs_;
     bool userInfoAnswered_ = false;
 };
 

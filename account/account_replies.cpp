@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vobi {
 
 namespace {
@@ -142,7 +144,13 @@ StatusReply ParseUserVobiInfoReply(const QString& body, UserVobiInfo& info) {
 
 RankReply ParseRankReply(const QString& body) {
     RankReply reply;
-    if (body.isEmpty() || IsServiceRejection(body)) {
+    // The ranking is text: a body with bytes that are no text (invalid UTF-8, control
+    // characters) is an answer of something else, not ten places to show.
+    const bool text = std::none_of(body.begin(), body.end(), [](QChar c) {
+        return c == QChar::ReplacementCharacter || c == QChar(0x7F) ||
+               (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n');
+    });
+    if (body.isEmpty() || IsServiceRejection(body) || !text) {
         reply.message = ReplyMessages::kGeneric;
         return reply;
     }

@@ -194,4 +194,8 @@ void CancelAllTransfers() {
     g_cancelAll.store(true);
 }
 
+bool TransferCancelled() {
+    return g_cancelAll.load() || (t_cancel && t_cancel->load());
+}
+
 }  // namespace vobi

@@ -68,4 +68,8 @@ private:
 // Aborts every transfer in flight and every later one (for the end of the process).
 void CancelAllTransfers();
 
+// True when this thread's transfers are to end: its cancel flag is raised or
+// CancelAllTransfers was called. For transfers of their own (libcurl progress callbacks).
+bool TransferCancelled();
+
 }  // namespace vobi

@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vobi {
@@ -18,14 +19,22 @@ namespace vobi {
 namespace {
 constexpr int kConnectTimeoutMs = 20000;
 constexpr long kUploadTimeoutMs = 120000;
-constexpr size_t kMaxUploadReply = 1023;
+constexpr qsizetype kMaxUploadReply = 1023;
+// A reply is a few bytes; a body past this is no reply of the service and is not read on.
+constexpr qsizetype kMaxUploadReplyBody = 64 * 1024;
 
 size_t KeepReply(char* data, size_t size, size_t count, void* user) {
     auto* reply = static_cast<QByteArray*>(user);
     const size_t bytes = size * count;
-    const size_t room = kMaxUploadReply - std::min<size_t>(kMaxUploadReply, reply->size());
-    reply->append(data, static_cast<qsizetype>(std::min(bytes, room)));
+    if (reply->size() + static_cast<qsizetype>(bytes) > kMaxUploadReplyBody) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    reply->append(data, static_cast<qsizetype>(bytes));
     return bytes;
+}
+
+int AbortWhenCancelled(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return TransferCancelled() ? 1 : 0;
 }
 
 struct CurlDeleter {
@@ -90,7 +99,8 @@ bool CopyDatabase(const QString& source, const QString& target) {
     return ok;
 }
 
-CProgressSync::CProgressSync(QString baseUrl) : baseUrl_(std::move(baseUrl)) {}
+CProgressSync::CProgressSync(QString baseUrl, int timeoutMs)
+    : baseUrl_(std::move(baseUrl)), timeoutMs_(timeoutMs) {}
 
 void CProgressSync::Prepare(const ProgressSnapshot& snapshot) {
     snapshot_ = snapshot;
@@ -110,7 +120,8 @@ QString CProgressSync::hardWordUrl() const {
 bool CProgressSync::UploadProgress(QString* time) {
     const QString base =
         (baseUrl_.isEmpty() ? ServiceBaseUrl(ServiceKind::Sync) : baseUrl_) + "/Mivo/";
-    const HttpTextResult first = FetchText(base + firstUrl_, kConnectTimeoutMs);
+    const HttpTextResult first =
+        FetchText(base + firstUrl_, timeoutMs_ > 0 ? timeoutMs_ : kConnectTimeoutMs);
     if (!first.ok() || SyncReplyCode(first.body) != 1) {
         AppendLog(QStringLiteral("上传进度失败:code!=1"));
         return false;
@@ -118,7 +129,8 @@ bool CProgressSync::UploadProgress(QString* time) {
     if (time) {
         *time = SyncReplyTime(first.body);
     }
-    const HttpTextResult second = FetchText(base + secondUrl_, kConnectTimeoutMs);
+    const HttpTextResult second =
+        FetchText(base + secondUrl_, timeoutMs_ > 0 ? timeoutMs_ : kConnectTimeoutMs);
     if (second.ok() && SyncReplyCode(second.body) == 1) {
         AppendLog(QStringLiteral("上传进度成功"));
         return true;
@@ -155,14 +167,23 @@ bool CProgressSync::UploadHardWords() {
             curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
             curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, KeepReply);
             curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-            curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(kConnectTimeoutMs));
-            curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, kUploadTimeoutMs);
+            const long connectMs = timeoutMs_ > 0 ? timeoutMs_ : kConnectTimeoutMs;
+            curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+            curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS,
+                             timeoutMs_ > 0 ? static_cast<long>(timeoutMs_) : kUploadTimeoutMs);
+            // A service that stops reading or answering ends the upload as a stall does,
+            // and the request's owner can abort it.
+            curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME,
+                             std::max(1L, (connectMs + 999) / 1000));
+            curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
             if (curl_easy_perform(curl.get()) == CURLE_OK) {
                 transportFailed = false;
                 long status = 0;
                 curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-                ok = status == 200 && SyncReplyCode(QString::fromUtf8(reply)) == 1;
+                ok = status == 200 &&
+                     SyncReplyCode(QString::fromUtf8(reply.left(kMaxUploadReply))) == 1;
             }
         }
     }

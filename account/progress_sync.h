@@ -32,8 +32,9 @@ bool CopyDatabase(const QString& source, const QString& target);
 // run them on a worker. One upload at a time.
 class CProgressSync {
 public:
-    // Empty: the configured sync service (service_url.h).
-    explicit CProgressSync(QString baseUrl = {});
+    // Empty: the configured sync service (service_url.h). timeoutMs limits each request
+    // (0: 20 s for the GETs, 120 s for the hard-word upload).
+    explicit CProgressSync(QString baseUrl = {}, int timeoutMs = 0);
 
     void Prepare(const ProgressSnapshot& snapshot);
     const QString& firstUrl() const { return firstUrl_; }
@@ -48,6 +49,7 @@ public:
 
 private:
     QString baseUrl_;
+    int timeoutMs_;
     ProgressSnapshot snapshot_;
     QString firstUrl_;
     QString secondUrl_;

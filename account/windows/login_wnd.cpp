@@ -181,12 +181,13 @@ void CLoginWnd::StartLogin() {
     const QString name = userName;
     const QString secret = password;
     const QString url = serviceUrl;
+    const int timeoutMs = serviceTimeoutMs;
     login_.Start(
-        [name, secret, url] {
+        [name, secret, url, timeoutMs] {
             Outcome outcome;
             outcome.success = CheckLocalLogin(name, secret);
             if (!outcome.success) {
-                CAccountClient client(url, url);
+                CAccountClient client(url, url, timeoutMs);
                 outcome.success = client.Login(name, secret) == 1;
                 outcome.message = client.message();
             }
@@ -272,13 +273,14 @@ void CLoginWnd::OnRecoverPassword() {
         QString message;
     };
     const QString url = serviceUrl;
+    const int timeoutMs = serviceTimeoutMs;
     // The look-up runs on a worker; the window keeps painting, its button shows it waits.
     SetControlEnabled(QStringLiteral("BtnBackWord"), false);
     recoveryLookup_.Start(
-        [name, url] {
+        [name, url, timeoutMs] {
             Lookup lookup;
             int points = 0;
-            CAccountClient client(url, url);
+            CAccountClient client(url, url, timeoutMs);
             lookup.found = client.GetUserInfo(name, lookup.phone, points);
             lookup.answered = client.userInfoAnswered();
             lookup.message = client.message();

@@ -41,6 +41,8 @@ public:
 
     // Base address of the account service for this window ("" = the configured one).
     QString serviceUrl;
+    // Time-out of each of its service requests in milliseconds (0 = the client's own).
+    int serviceTimeoutMs = 0;
 
 private:
     AppSettings& settings_;

@@ -99,6 +99,9 @@ TEST(AccountReplies, ScoreUserInfoAndCodeReplies) {
     ASSERT_EQ(ranks.items.size(), 10);
     EXPECT_EQ(ranks.items[1], QStringLiteral("bob,1"));
     EXPECT_FALSE(ParseRankReply("-222").ok);
+    // Bytes that are no text (a binary body under a "200") are no ranking.
+    EXPECT_FALSE(ParseRankReply(QString::fromLatin1("\x7f\x01,|2,x|")).ok);
+    EXPECT_FALSE(ParseRankReply(QString::fromUtf8("1,\xff\xfe|")).ok);
     EXPECT_TRUE(ParseScoreOperLogReply("url_1,sign", "url"));
     EXPECT_FALSE(ParseScoreOperLogReply("url_1", QString()));
     EXPECT_EQ(ParseScoreRuleReply("0"), QString());

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -347,7 +348,10 @@ int HttpFileDownloader::Transfer(const QString& url, const QString& reportedPath
         QByteArray normalized;
         if (!target.isEmpty() && ValidHttpUrl(url, &normalized) &&
             !(disposition == CREATE_NEW && QFileInfo::exists(target))) {
-            const ContentKind kind = ContentKindOf(target);
+            ContentKind kind = ContentKindOf(target);
+            if (kind == ContentKind::Other) {
+                kind = ContentKindOf(QUrl(QString::fromLatin1(normalized)).path());
+            }
             const bool small = kind == ContentKind::Sound || kind == ContentKind::Picture;
             TransferState state;
             state.callback = callback_;
@@ -523,6 +527,9 @@ ContentKind ContentKindOf(const QString& fileName) {
     if (suffix == QLatin1String("cab")) {
         return ContentKind::Cabinet;
     }
+    if (suffix == QLatin1String("swf")) {
+        return ContentKind::Movie;
+    }
     return ContentKind::Other;
 }
 
@@ -535,6 +542,7 @@ int64_t MaxBytesOf(ContentKind kind) {
             return limits.maxPictureBytes;
         case ContentKind::Cabinet:
             return limits.maxCabinetBytes;
+        case ContentKind::Movie:
         case ContentKind::Other:
             break;
     }
@@ -549,6 +557,10 @@ bool BodyLooksLike(ContentKind kind, const QByteArray& head, int64_t size) {
             return LooksLikePicture(head);
         case ContentKind::Cabinet:
             return head.startsWith("MSCF");
+        case ContentKind::Movie:
+            // Uncompressed, zlib or LZMA movie, then the format version and the length.
+            return head.size() >= 8 &&
+                   (head.startsWith("FWS") || head.startsWith("CWS") || head.startsWith("ZWS"));
         case ContentKind::Other:
             break;
     }

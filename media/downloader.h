@@ -60,8 +60,9 @@ void SetResourceServer(const QString& address);
 
 // What a downloaded file must be, from its target name: ".mp3" a sound (an MPEG audio
 // frame or an ID3 tag first), ".png", ".jpg", ".jpeg" a picture (the PNG or JPEG
-// signature), ".cab" a cabinet ("MSCF"); any other name is not checked.
-enum class ContentKind { Other, Sound, Picture, Cabinet };
+// signature), ".cab" a cabinet ("MSCF"), ".swf" a movie ("FWS", "CWS" or "ZWS"); any other
+// name is not checked.
+enum class ContentKind { Other, Sound, Picture, Cabinet, Movie };
 ContentKind ContentKindOf(const QString& fileName);
 int64_t MaxBytesOf(ContentKind kind);
 // True when the first bytes of a body (head; size is the whole body's length) are what
@@ -86,8 +87,10 @@ void CleanCacheOnce();
 // "<target>.<random>.upd" beside the target and renamed over the target only when it
 // arrived whole: status 200, a positive "Content-Length" that was received in full (or a
 // chunked body that ended properly and is not empty), no longer than the limit of the
-// target's kind and passing its check (ContentKindOf). A failure leaves the target as it
-// was and reports OnDownloadError(500). The request carries the program's fixed headers.
+// target's kind and passing its check (ContentKindOf; a target whose name says nothing,
+// such as a lesson page kept as ".dat", is checked by the kind of the address's name). A failure
+// leaves the target as it was and reports OnDownloadError(500). The request carries the program's
+// fixed headers.
 class HttpFileDownloader {
 public:
     explicit HttpFileDownloader(IDownLoadCallBack* callback = nullptr);

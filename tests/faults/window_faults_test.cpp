@@ -27,7 +27,7 @@ namespace {
 using test::Fault;
 
 const QString kLessonPath = QStringLiteral("/read/30/1/1/1.swf");
-const std::string kLessonBody = test::RandomBytes(3000, 11);
+const std::string kLessonBody = "FWS\x0a" + test::RandomBytes(3000, 11);
 
 bool WriteFile(const QString& path, const std::string& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -205,13 +205,6 @@ TEST_F(WindowFaults, LessonDownloadWindowFinishesWithoutAFile) {
             if (faulty) {
                 line +=
                     std::string(" ") + test::FaultName(fault) + (w->completed ? "=done" : "=HANGS");
-                if (fault == Fault::GarbageBody) {
-                    // Lesson pages carry no signature the downloader could check: a whole
-                    // "200" reply is kept whatever it holds (the movie player refuses it).
-                    EXPECT_EQ(w->downloaded(), 1);
-                    EXPECT_EQ(FilesBelow(folder), QStringList{"1.swf"});
-                    continue;
-                }
                 EXPECT_EQ(w->downloaded(), 0);
                 EXPECT_TRUE(FilesBelow(folder).isEmpty())
                     << FilesBelow(folder).join(' ').toStdString();

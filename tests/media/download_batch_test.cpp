@@ -31,15 +31,16 @@ bool WaitFor(F done, int ms = 10000) {
 class DownloadBatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.server().Get(R"(/lesson/(\d+)\.swf)", [this](const httplib::Request& request,
-                                                             httplib::Response& response) {
-            {
-                std::lock_guard lock(mutex_);
-                ++requests_[request.path];
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
-            response.set_content(std::string(3000, 'w'), "application/x-shockwave-flash");
-        });
+        server_.server().Get(R"(/lesson/(\d+)\.swf)",
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 {
+                                     std::lock_guard lock(mutex_);
+                                     ++requests_[request.path];
+                                 }
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+                                 response.set_content("FWS\x0a" + std::string(2996, 'w'),
+                                                      "application/x-shockwave-flash");
+                             });
         server_.Start();
     }
 

@@ -488,6 +488,10 @@ TEST(ContentCheckTest, BodiesOfEachKind) {
         {ContentKind::Picture, "GIF89a", false, "other picture"},
         {ContentKind::Cabinet, test::Cabinet(), true, "cabinet"},
         {ContentKind::Cabinet, "PK\x03\x04", false, "zip"},
+        {ContentKind::Movie, std::string("FWS\x0a\x20\0\0\0", 8), true, "movie"},
+        {ContentKind::Movie, std::string("CWS\x0a\x20\0\0\0xx", 10), true, "compressed movie"},
+        {ContentKind::Movie, "FWS", false, "movie cut after its signature"},
+        {ContentKind::Movie, "<html>error</html>", false, "error page"},
         {ContentKind::Other, test::RandomBytes(30), true, "unchecked"},
     };
     for (const Case& c : cases) {
@@ -506,7 +510,8 @@ TEST(ContentCheckTest, BodiesOfEachKind) {
     EXPECT_EQ(ContentKindOf("/a/b/Word.MP3"), ContentKind::Sound);
     EXPECT_EQ(ContentKindOf("x.jpeg"), ContentKind::Picture);
     EXPECT_EQ(ContentKindOf("x.cab"), ContentKind::Cabinet);
-    EXPECT_EQ(ContentKindOf("x.swf"), ContentKind::Other);
+    EXPECT_EQ(ContentKindOf("x.swf"), ContentKind::Movie);
+    EXPECT_EQ(ContentKindOf("x.dat"), ContentKind::Other);
 }
 
 TEST(CacheFilesTest, StaleTemporaryFilesAreRemovedAndBadFilesDropped) {

@@ -40,6 +40,8 @@ protected:
             body = test::JpegPicture();
         } else if (path.ends_with(".cab")) {
             body = test::Cabinet();
+        } else if (path.ends_with(".swf")) {
+            body = "FWS\x0a";
         }
         body.resize(2000, 'x');
         return body;

@@ -13,9 +13,11 @@
 // After each kill the bench runs the clean-up a next start runs (stale temporary files of
 // INI writes, downloads and extractions) and then checks the files.
 //
-//   kill_bench [--runs N] [--seed S] [--max-delay-ms M]
+//   kill_bench [--runs N] [--seed S] [--max-delay-ms M] [--kinds volume,unit,...]
 // prints kill_runs, corrupt_files, temp_files_cleaned, kill_runs_<kind>,
-// corrupt_files_<kind>, elapsed_s; the first findings go to standard error.
+// corrupt_files_<kind>, kills_mid_write_<kind> (kills that left a temporary file or a hot
+// journal: caught between the first byte and the rename or commit), elapsed_s; the first
+// findings go to standard error.
 #include "content/book_selection.h"
 #include "content/db_text.h"
 #include "content/dictionary.h"
@@ -89,9 +91,11 @@ Selection SelectionOf(int n) {
             1 + n % 4};
 }
 
-// Body of version k of the downloaded sound: an ID3 tag, k, then bytes that depend on both.
+// Body of version k of the downloaded sound: an ID3 tag header, k, then bytes that depend
+// on both.
+constexpr int kSoundVersionAt = 10;
 QByteArray SoundBody(int k) {
-    QByteArray body("ID3\x04", 4);
+    QByteArray body("ID3\x04\0\0\0\0\x10\0", kSoundVersionAt);
     body.append(reinterpret_cast<const char*>(&k), sizeof k);
     const int size = kSoundBytes + (k % 7) * 1000;
     body.reserve(size);
@@ -172,8 +176,10 @@ QStringList HardWords(const QString& file) {
 
 // ------------------------------------------------------------------ the writers
 
-// Marks the writer ready: the parent starts its random delay from here.
+// Marks the writer ready: the parent starts its random delay from here. What a first call
+// loads (the code page tables) is loaded before.
 void Ready() {
+    ToAnsi(QStringLiteral("三年级"));
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
 }
@@ -265,7 +271,10 @@ int UnitWriter(const QString& dir) {
 
 int DownloadWriter(const QString& dir, const QString& host) {
     const QString target = dir + QStringLiteral("/Sound/s/word.mp3");
+    QDir().mkpath(QFileInfo(target).absolutePath());  // as the download batch does
     HttpFileDownloader downloader;
+    // The transfer library is loaded with the first transfer: a request the server refuses.
+    downloader.Download(host, QStringLiteral("/Vobi/none"), target);
     Ready();
     for (int k = QRandomGenerator::global()->bounded(1000);; ++k) {
         downloader.Download(host, QStringLiteral("/Vobi/Sound/s/%1.mp3").arg(k), target);
@@ -551,8 +560,8 @@ public:
         file.open(QIODevice::ReadOnly);
         const QByteArray data = file.readAll();
         int k = -1;
-        if (data.size() >= 8) {
-            std::memcpy(&k, data.constData() + 4, sizeof k);
+        if (data.size() >= kSoundVersionAt + 4) {
+            std::memcpy(&k, data.constData() + kSoundVersionAt, sizeof k);
         }
         if (k < 0 || data != SoundBody(k)) {
             Fail(target, QStringLiteral("%1 bytes that are no whole version").arg(data.size()));
@@ -766,13 +775,49 @@ private:
     std::thread thread_;
 };
 
+// How far the writers of a kind got over all runs (versions written, words, units): a
+// writer that writes nothing would pass every check.
+int Progress(const QString& kind, const QString& dir) {
+    if (kind == QLatin1String("volume")) {
+        return GetProfileInt(dir + QStringLiteral("/count.dll"), QStringLiteral("book"),
+                             QStringLiteral("choose"), 100) -
+               100;
+    }
+    if (kind == QLatin1String("unit")) {
+        return static_cast<int>(GetProfileSection(dir + QStringLiteral("/User/kid/Missonlog.dat"),
+                                                  QStringLiteral("Study"))
+                                    .size());
+    }
+    if (kind == QLatin1String("download")) {
+        QFile file(dir + QStringLiteral("/Sound/s/word.mp3"));
+        return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.size() / 1024) : 0;
+    }
+    if (kind == QLatin1String("cabinet")) {
+        int present = 0;
+        for (const QString& name : kCabinetFiles) {
+            present += QFileInfo::exists(dir + QStringLiteral("/out/") + name) ? 1 : 0;
+        }
+        return present;
+    }
+    const QStringList words = HardWords(dir + QStringLiteral("/hard.db"));
+    if (kind == QLatin1String("import")) {
+        return static_cast<int>(words.size());
+    }
+    int last = 0;  // hardword: the number of the newest word
+    for (const QString& word : words) {
+        last = std::max(last, word.mid(2).toInt());
+    }
+    return last;
+}
+
 struct Tally {
     int runs = 0;
     int corrupt = 0;
     int unready = 0;
+    int caught = 0;  // kills that left a temporary file or a hot journal: mid-write
 };
 
-int RunBench(int runs, quint64 seed, int maxDelayMs) {
+int RunBench(int runs, quint64 seed, int maxDelayMs, const QStringList& only) {
     QElapsedTimer clock;
     clock.start();
     QTemporaryDir root;
@@ -782,6 +827,9 @@ int RunBench(int runs, quint64 seed, int maxDelayMs) {
     }
     QStringList kinds;
     for (const QString& kind : kKinds) {
+        if (!only.isEmpty() && !only.contains(kind)) {
+            continue;
+        }
         if (kind == QLatin1String("cabinet") && QStandardPaths::findExecutable("gcab").isEmpty()) {
             std::fprintf(stderr, "gcab is not installed: no cabinet runs\n");
             continue;
@@ -819,8 +867,14 @@ int RunBench(int runs, quint64 seed, int maxDelayMs) {
         }
         startMs += started.elapsed();
         if (ready) {
+            // A download, an import and an extraction take several times as long as the
+            // other writes: the delay reaches past the end of at least one of them.
+            const int scale = kind == QLatin1String("import")     ? 8
+                              : kind == QLatin1String("download") ? 4
+                              : kind == QLatin1String("cabinet")  ? 2
+                                                                  : 1;
             std::this_thread::sleep_for(
-                std::chrono::microseconds(random.bounded(maxDelayMs * 1000 + 1)));
+                std::chrono::microseconds(random.bounded(scale * maxDelayMs * 1000 + 1)));
         } else {
             ++tally.unready;
         }
@@ -836,7 +890,10 @@ int RunBench(int runs, quint64 seed, int maxDelayMs) {
             }
         }
 
-        cleaned += CleanUp(kind, dir);
+        const bool hotJournal = QFileInfo(dir + QStringLiteral("/hard.db-journal")).size() > 0;
+        const int removed = CleanUp(kind, dir);
+        cleaned += removed;
+        tally.caught += removed > 0 || hotJournal ? 1 : 0;
         Checker checker;
         checker.kind = kind;
         checker.dir = dir;
@@ -867,6 +924,12 @@ int RunBench(int runs, quint64 seed, int maxDelayMs) {
             Setup(kind, dir, &error);
         }
     }
+    int idle = 0;
+    for (const QString& kind : kinds) {
+        const int progress = Progress(kind, root.filePath(kind));
+        std::printf("progress_%s: %d\n", qPrintable(kind), progress);
+        idle += progress > 0 ? 0 : 1;
+    }
     Tally total;
     for (const auto& [kind, tally] : tallies) {
         total.runs += tally.runs;
@@ -879,13 +942,14 @@ int RunBench(int runs, quint64 seed, int maxDelayMs) {
     for (const auto& [kind, tally] : tallies) {
         std::printf("kill_runs_%s: %d\n", qPrintable(kind), tally.runs);
         std::printf("corrupt_files_%s: %d\n", qPrintable(kind), tally.corrupt);
+        std::printf("kills_mid_write_%s: %d\n", qPrintable(kind), tally.caught);
     }
     if (total.unready > 0) {
         std::printf("writers_not_ready: %d\n", total.unready);
     }
     std::printf("writer_start_ms_avg: %.1f\n", runs > 0 ? double(startMs) / runs : 0.0);
     std::printf("elapsed_s: %.1f\n", double(clock.elapsed()) / 1000.0);
-    return total.corrupt == 0 && total.unready == 0 ? 0 : 1;
+    return total.corrupt == 0 && total.unready == 0 && idle == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -902,10 +966,15 @@ int main(int argc, char** argv) {
         // A writer never outlives the bench, nor runs on for long if it is not killed.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::alarm(60);
-        return RunWriter(kind, option("--dir", {}), option("--host", {}));
+        // Every folder of the program inside the writer's own: the mirror count file goes to
+        // the data folder, which is the (writable) application folder.
+        const QString dir = option("--dir", {});
+        InitAppFolders({dir, dir + QStringLiteral("/appdata")});
+        return RunWriter(kind, dir, option("--host", {}));
     }
     const int runs = option("--runs", QStringLiteral("540")).toInt();
     const quint64 seed = option("--seed", QStringLiteral("1")).toULongLong();
     const int maxDelayMs = option("--max-delay-ms", QStringLiteral("60")).toInt();
-    return RunBench(runs, seed, maxDelayMs);
+    const QStringList only = option("--kinds", {}).split(u',', Qt::SkipEmptyParts);
+    return RunBench(runs, seed, maxDelayMs, only);
 }

@@ -72,8 +72,8 @@ const QStringList kKinds{QStringLiteral("volume"),  QStringLiteral("hardword"),
                          QStringLiteral("cabinet"), QStringLiteral("import")};
 
 constexpr int kHardWordWindow = 12;   // hard words kept by the hardword writer
-constexpr int kImportBatch = 60;      // words per imported list
-constexpr int kImportBatches = 1200;  // lists the dictionary has words for
+constexpr int kImportBatch = 10;      // words per imported list
+constexpr int kImportBatches = 6000;  // lists the dictionary has words for
 constexpr int kSoundBytes = 96 * 1024;
 constexpr int kSoundChunk = 4096;
 
@@ -115,7 +115,7 @@ QString Letters(int n) {
     return s;
 }
 QString ImportWord(int batch, int index) {
-    return QStringLiteral("imp") + Letters(batch) + u'x' + Letters(index);
+    return QStringLiteral("imp") + Letters(batch) + u'-' + Letters(index);
 }
 QString HardWord(int i) {
     return QStringLiteral("hw%1").arg(i, 6, 10, QChar(u'0'));
@@ -298,7 +298,7 @@ int ImportWriter(const QString& dir) {
     store.userFolder = dir + u'/';
     store.userFile = dir + QStringLiteral("/hard.db");
     store.errorLogPath = dir + QStringLiteral("/Error.txt");
-    static const QRegularExpression kWord(QStringLiteral("^imp([a-z]+)x([a-z]+)$"));
+    static const QRegularExpression kWord(QStringLiteral("^imp([a-z]+)-([a-z]+)$"));
     auto batchOf = [](const QString& word) {
         const QString letters = kWord.match(word).captured(1);
         int n = 0;
@@ -584,7 +584,7 @@ public:
     }
 
     void CheckImport() {
-        static const QRegularExpression kWord(QStringLiteral("^imp([a-z]+)x([a-z]+)$"));
+        static const QRegularExpression kWord(QStringLiteral("^imp([a-z]+)-([a-z]+)$"));
         QMap<QString, int> batches;
         for (const QString& word : CheckBook()) {
             const auto match = kWord.match(word);

@@ -243,8 +243,9 @@ int HardWordWriter(const QString& dir) {
     }
 }
 
-// Units finished one after the other: the counters of a studied unit, the study mission
-// entry after the reward, then the "StudyNext" button of the unit-finished dialog.
+// Units finished one after the other: the counters of a studied unit, the end of the unit
+// (the reward, then its study mission entry), then the "StudyNext" button of the
+// unit-finished dialog.
 int UnitWriter(const QString& dir) {
     BookSelection selection;
     selection.countPath = dir + QStringLiteral("/User/kid/count.dll");
@@ -260,11 +261,20 @@ int UnitWriter(const QString& dir) {
                             {{QStringLiteral("lastnum"), QString::number(n)},
                              {QStringLiteral("lastallnum"), QString::number(n)}});
         selection.WriteStudiedCount(n + 10);
-        FinishedUnit unit;
-        unit.bookId = selection.bookId;
-        unit.volumeName = selection.volumeName;
-        unit.unitNumber = n;
-        MarkStudyMissionDone(log, unit);
+        StudySession session;
+        session.StartUnit({QStringLiteral("apple"), QStringLiteral("cat")}, n, n + 1);
+        session.shown.assign(session.shown.size(), true);
+        FinishUnitContext context;
+        context.loggedIn = true;
+        context.userName = QStringLiteral("kid");
+        context.unit.bookId = selection.bookId;
+        context.unit.volumeName = selection.volumeName;
+        context.unit.unitNumber = n;
+        context.requestReward = [](const QString&, const QString&, int* points) {
+            *points = 5;  // the service's answer
+            return true;
+        };
+        FinishUnit(session, log, context);
         ApplyStudyOkClick(StudyOkClicked(QStringLiteral("StudyNext")), selection);
     }
 }

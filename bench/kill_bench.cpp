@@ -10,8 +10,9 @@
 //   download  a sound downloaded from a loopback server that sends it slowly
 //   cabinet   a cabinet extracted over the files of another one
 //   import    word lists imported into the hard-word book, old words removed again
-// After each kill the bench runs the clean-up a next start runs (stale temporary files of
-// INI writes, downloads and extractions) and then checks the files.
+// After each kill the bench runs the clean-up that the next run of the program does before
+// it writes there again (stale temporary files of INI writes, downloads and extractions;
+// without their age margin) and then checks the files.
 //
 //   kill_bench [--runs N] [--seed S] [--max-delay-ms M] [--kinds volume,unit,...]
 // prints kill_runs, corrupt_files, temp_files_cleaned, kill_runs_<kind>,
@@ -652,7 +653,8 @@ int CleanUp(const QString& kind, const QString& dir) {
         }
     }
     if (kind == QLatin1String("download")) {
-        removed += RemoveStaleDownloadFiles(dir, 0);
+        // What the first download into the folder does in the next run.
+        removed += RemoveStaleDownloadFiles(dir + QStringLiteral("/Sound/s"), 0, false);
     }
     if (kind == QLatin1String("cabinet")) {
         for (const QString& folder :

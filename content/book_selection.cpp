@@ -129,23 +129,26 @@ void BookSelection::ReloadBookSelection() {
 }
 
 void BookSelection::SaveBookSelection() {
-    const auto writeText = [this](const QString& key, const QString& value) {
+    // All keys in one replacement of the file: a crash leaves the old selection or the new
+    // one, never the names of one with the numbers of the other.
+    QList<std::pair<QString, QString>> entries;
+    const auto addText = [&entries](const QString& key, const QString& value) {
         if (!value.isEmpty()) {
-            WriteProfileString(countPath, kBook, key, EscapeDbText(value));
+            entries.append({key, EscapeDbText(value)});
         }
     };
-    writeText(QStringLiteral("InfoName"), seriesName);
-    writeText(QStringLiteral("Name"), bookName);
-    writeText(QStringLiteral("CurriculumName"), volumeName);
+    addText(QStringLiteral("InfoName"), seriesName);
+    addText(QStringLiteral("Name"), bookName);
+    addText(QStringLiteral("CurriculumName"), volumeName);
     if (bookId != 0) {
-        WriteProfileString(countPath, kBook, QStringLiteral("choose"),
-                           EscapeDbText(QString::number(bookId)));
+        entries.append({QStringLiteral("choose"), EscapeDbText(QString::number(bookId))});
     }
     if (unitNumber != 0) {
-        WriteProfileInt(countPath, kBook, QStringLiteral("Curriculum"), unitNumber);
+        entries.append({QStringLiteral("Curriculum"), QString::number(unitNumber)});
     }
-    WriteProfileInt(countPath, kBook, QStringLiteral("CurriculumNameID"),
-                    volumePosition < 0 ? 0 : volumePosition);
+    entries.append({QStringLiteral("CurriculumNameID"),
+                    QString::number(volumePosition < 0 ? 0 : volumePosition)});
+    WriteProfileStrings(countPath, kBook, entries);
 }
 
 void BookSelection::SaveBookSelectionMirror() {
@@ -216,10 +219,12 @@ void BookSelection::WriteStudiedCount(int count) {
 }
 
 void BookSelection::ResetUnitCounters() {
-    const QString section = UnitSection();
+    // One replacement of the file: a crash never leaves half the counters reset.
+    QList<std::pair<QString, QString>> entries;
     for (const char* key : {"lastnum", "lastallnum", "todaynum", "stadynum"}) {
-        WriteProfileInt(countPath, section, QLatin1String(key), 0);
+        entries.append({QLatin1String(key), QStringLiteral("0")});
     }
+    WriteProfileStrings(countPath, UnitSection(), entries);
 }
 
 void BookSelection::ResetUnitProgress() {

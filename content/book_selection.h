@@ -47,7 +47,8 @@ public:
     void ReloadBookSelection();
 
     // Writes the selection into the count file: the names (escaped) when not empty, the
-    // book id when not 0, the unit number when not 0, the volume position (negative: 0).
+    // book id when not 0, the unit number when not 0, the volume position (negative: 0),
+    // all in one replacement of the file.
     void SaveBookSelection();
     // SaveBookSelection into the mirror DataPath("count.dll"), leaving countPath as is.
     void SaveBookSelectionMirror();
@@ -66,7 +67,7 @@ public:
     QString UnitSection() const;
     int ReadStudiedCount() const;
     void WriteStudiedCount(int count);
-    void ResetUnitCounters();
+    void ResetUnitCounters();  // the four counters to 0 in one replacement of the file
     void ResetUnitProgress();  // ResetUnitCounters, then "CanUpData" = 1
 
     // Whether the voice pack "<first>-<second>" (book id, volume name) is marked

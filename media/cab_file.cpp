@@ -3,9 +3,12 @@
 #include "platform/codepage.h"
 #include "platform/trace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <mspack.h>
@@ -55,6 +58,22 @@ QString CCabFile::SafeEntryPath(const QString& entryName) {
     return parts.join(QLatin1Char('/'));
 }
 
+int CCabFile::RemoveStaleExtractFiles(const QString& folder, int minAgeSeconds) {
+    static const QRegularExpression kTempName(QStringLiteral("^\\.cab-[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
+    int removed = 0;
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".cab-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (kTempName.match(name).hasMatch() && QFileInfo(path).lastModified() <= before &&
+            QFile::remove(path)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 int CCabFile::ExtractCabinet(const QString& cabinet, const QString& targetFolder) {
     if (cabinet.isEmpty() || targetFolder.isEmpty()) {
         return 0;
@@ -102,11 +121,18 @@ int CCabFile::ExtractCabinet(const QString& cabinet, const QString& targetFolder
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder.append(QLatin1Char('/'));
     }
+    QSet<QString> swept;
     for (const Entry& entry : entries) {
         const QString target = folder + entry.relative;
         const QString targetFolder = QFileInfo(target).absolutePath();
         if (!QDir().mkpath(targetFolder)) {
             return 0;
+        }
+        // What an extraction that was killed left here; a minute is far more than a live
+        // one takes between writing a temporary file and renaming it.
+        if (!swept.contains(targetFolder)) {
+            swept.insert(targetFolder);
+            RemoveStaleExtractFiles(targetFolder, 60);
         }
         // A short name of its own in the same folder: the entry's name may already be as
         // long as a file name can be, and the rename must stay on one file system.

@@ -19,6 +19,12 @@ public:
     // first failure ends the call; files extracted before it stay).
     static int ExtractCabinet(const QString& cabinet, const QString& targetFolder);
 
+    // Removes the temporary files (".cab-XXXXXX") that an extraction into `folder` left
+    // behind when its process died, when they have not been written for minAgeSeconds;
+    // returns how many were removed. ExtractCabinet does this, with a minute's margin, in
+    // every folder it writes to before it writes there.
+    static int RemoveStaleExtractFiles(const QString& folder, int minAgeSeconds);
+
     // The relative path ("a/b/c") an entry name maps to, "" when it is refused.
     static QString SafeEntryPath(const QString& entryName);
 };

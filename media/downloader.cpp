@@ -258,6 +258,23 @@ bool ValidHttpUrl(const QString& url, QByteArray* normalized, QString* path = nu
     return ok;
 }
 
+// The temporary files that killed downloads left in the target's folder, looked for at the
+// first download into the folder in a run (with the margin of CleanCacheOnce). Downloads
+// outside the sound tree (the home page, messages, update packages) have no other clean-up.
+void SweepFolderOnce(const QString& target) {
+    static std::mutex mutex;
+    static QSet<QString> folders;
+    const QString folder = QFileInfo(target).absolutePath();
+    {
+        std::lock_guard lock(mutex);
+        if (folders.contains(folder)) {
+            return;
+        }
+        folders.insert(folder);
+    }
+    RemoveStaleDownloadFiles(folder, 120, false);
+}
+
 // "<target>.XXXXXX.upd" beside the target, opened for writing.
 int CreateTempFile(const QString& target, QString* tempPath) {
     QByteArray pattern = QFile::encodeName(target) + ".XXXXXX.upd";
@@ -358,6 +375,7 @@ int HttpFileDownloader::Transfer(const QString& url, const QString& reportedPath
             state.cancel = cancel_;
             state.reportedPath = reportedPath;
             state.maxBytes = MaxBytesOf(kind);
+            SweepFolderOnce(target);
             state.fd = CreateTempFile(target, &tempPath);
             state.tempPath = tempPath;
             if (state.fd >= 0) {
@@ -604,7 +622,7 @@ bool UsableCachedFile(const QString& path) {
     return true;
 }
 
-int RemoveStaleDownloadFiles(const QString& folder, int minAgeSeconds) {
+int RemoveStaleDownloadFiles(const QString& folder, int minAgeSeconds, bool subfolders) {
     if (folder.isEmpty()) {
         return 0;
     }
@@ -612,7 +630,7 @@ int RemoveStaleDownloadFiles(const QString& folder, int minAgeSeconds) {
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
     int removed = 0;
     QDirIterator it(folder, {QStringLiteral("*.upd")}, QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();

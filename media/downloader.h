@@ -76,9 +76,11 @@ bool FileLooksRight(const QString& path);
 // returned. A file found right is remembered for the rest of the run.
 bool UsableCachedFile(const QString& path);
 
-// Removes the temporary files ("<name>.XXXXXX.upd") that downloads left below folder,
-// when they have not been written for minAgeSeconds; returns how many were removed.
-int RemoveStaleDownloadFiles(const QString& folder, int minAgeSeconds);
+// Removes the temporary files ("<name>.XXXXXX.upd") that downloads left below folder (in
+// it alone when subfolders is false), when they have not been written for minAgeSeconds;
+// returns how many were removed. The first download into a folder in a run does this for
+// the folder alone, with CleanCacheOnce's margin.
+int RemoveStaleDownloadFiles(const QString& folder, int minAgeSeconds, bool subfolders = true);
 // The same for the sound root, once per run (later calls return at once). Every cache
 // download calls it before its first transfer.
 void CleanCacheOnce();

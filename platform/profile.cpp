@@ -2,9 +2,11 @@
 
 #include "platform/codepage.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
@@ -155,6 +157,16 @@ std::optional<size_t> FindEntry(const Document& doc, const QString& section, con
     return range ? FindKey(doc, *range, key) : std::nullopt;
 }
 
+// A temporary file of a write older than this belongs to no live writer: a write takes
+// milliseconds.
+constexpr int kStaleTempSeconds = 60;
+
+// Files whose temporary files were looked for in this run; guarded by g_writeMutex.
+QSet<QString>& SweptFiles() {
+    static QSet<QString> files;
+    return files;
+}
+
 // Writes a temporary file next to the target and renames it over the target: a crash at
 // any moment leaves either the old or the new file, never a mix. The data is not forced to
 // disk before the rename (that costs milliseconds on every key); on ext4 a rename that
@@ -166,6 +178,10 @@ bool Save(const QString& file, const Document& doc) {
         text += line.ending;
     }
     const QByteArray bytes = doc.utf8 ? kUtf8Bom + text.toUtf8() : ToAnsi(text);
+    if (!SweptFiles().contains(file)) {
+        SweptFiles().insert(file);
+        RemoveStaleProfileFiles(file, kStaleTempSeconds);
+    }
     QTemporaryFile temp(file + QStringLiteral(".XXXXXX"));
     if (!temp.open()) {
         return false;
@@ -205,6 +221,30 @@ void TerminateLastLine(Document& doc) {
 }
 
 }  // namespace
+
+int RemoveStaleProfileFiles(const QString& file, int minAgeSeconds) {
+    const QFileInfo info(file);
+    const QString prefix = info.fileName() + u'.';
+    const QDir folder = info.absoluteDir();
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) {
+            continue;
+        }
+        bool random = true;
+        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            random = random && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+                                (c >= u'a' && c <= u'z'));
+        }
+        const QString path = folder.filePath(name);
+        if (random && QFileInfo(path).lastModified() <= before && QFile::remove(path)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
 
 int ParseProfileInt(const QString& text, int defaultValue) {
     if (text.isEmpty()) {

@@ -19,7 +19,8 @@ namespace vobi {
 // - a write creates the file and the section when needed, rewrites only the line of its
 //   key and keeps every other line, comment and line ending as it was;
 // - the file is replaced atomically (a temporary file renamed over it), so a crash never
-//   leaves a half-written file.
+//   leaves a half-written file (see RemoveStaleProfileFiles for the temporary file a
+//   crash can leave).
 // Text in the file is in the ANSI code page (see codepage.h); a file that starts with a
 // UTF-8 byte-order mark is read and written as UTF-8.
 // Calls are safe from any thread; writes to one file from several threads do not lose
@@ -80,6 +81,13 @@ private:
 // writes above keep a file's mode when they replace it, so the file never becomes readable
 // by others. False when the folder or the file cannot be made.
 bool PreparePrivateFile(const QString& file);
+
+// Removes the temporary files that writes of `file` left behind when the process died
+// between writing and renaming them ("<file name>.XXXXXX" beside it, six letters or
+// digits), when they have not been written for minAgeSeconds; returns how many were
+// removed. The first write of a file in a run does this with a minute's margin, so a
+// crash leaves at most one such file per file, until the file is written again.
+int RemoveStaleProfileFiles(const QString& file, int minAgeSeconds);
 
 // The integer reading rule on its own, for values that come from elsewhere.
 int ParseProfileInt(const QString& text, int defaultValue);

@@ -1,6 +1,7 @@
 #include "media/cab_file.h"
 #include "tests/support/temp_folder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -190,6 +191,31 @@ TEST_F(CabinetTest, DamagedCabinetsFailWithoutPartialFiles) {
     EXPECT_EQ(CCabFile::ExtractCabinet(folder_.file("none.cab"), target()), 0);
     EXPECT_EQ(CCabFile::ExtractCabinet("", target()), 0);
     EXPECT_EQ(CCabFile::ExtractCabinet(folder_.file("damaged.cab"), ""), 0);
+}
+
+// A killed extraction leaves its temporary file behind; the next extraction into that
+// folder removes it once it is old enough to belong to no live extraction.
+TEST_F(CabinetTest, ExtractionRemovesTheTemporaryFilesOfAKilledOne) {
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
+    for (const char* name : {"out/.cab-Ab12Cd", "out/unit2/.cab-Zz99zz", "out/.cab-Fresh1",
+                             "out/.cab-notes.txt", "out/elsewhere/.cab-Qq11qq"}) {
+        QFile f(folder_.write(name, "partial"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (!QByteArray(name).contains("Fresh1")) {
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    const QString cab =
+        folder_.write("w.cab", WriteCabinet({{"a.txt", "alpha"}, {"unit2\\b.txt", "beta"}}));
+    ASSERT_NE(CCabFile::ExtractCabinet(cab, target()), 0);
+    EXPECT_EQ(QDir(folder_.file("out")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".cab-Fresh1", ".cab-notes.txt", "a.txt"}));
+    EXPECT_EQ(QDir(folder_.file("out/unit2")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"b.txt"});
+    // Folders the cabinet does not write to are left alone.
+    EXPECT_TRUE(QFile::exists(folder_.file("out/elsewhere/.cab-Qq11qq")));
+    EXPECT_EQ(CCabFile::RemoveStaleExtractFiles(folder_.file("out"), 0), 1);
+    EXPECT_TRUE(QFile::exists(folder_.file("out/.cab-notes.txt")));
 }
 
 TEST_F(CabinetTest, HandWrittenCabinetExtracts) {

@@ -188,6 +188,25 @@ TEST_F(DownloaderTest, CompleteBodyIsStoredAndReported) {
     EXPECT_EQ(header("Host"), server_.host().toStdString());
 }
 
+// A download killed before its rename leaves its temporary file; the first download into
+// that folder in a later run removes it (not a fresh one: it may be a live transfer's).
+TEST_F(DownloaderTest, FirstDownloadIntoAFolderRemovesWhatKilledOnesLeft) {
+    const QString stale = folder_.write("old.mp3.Ab12Cd.upd", "partial");
+    const QString below = folder_.write("sub/x.mp3.Qq11Qq.upd", "partial");
+    const QString fresh = folder_.write("ok.mp3.Zz99Yy.upd", "partial");
+    for (const QString& file : {stale, below}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                  QFileDevice::FileModificationTime));
+    }
+    HttpFileDownloader downloader;
+    ASSERT_EQ(downloader.Download(server_.host(), "/ok.mp3", folder_.file("ok.mp3")), 0);
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files),
+              (QStringList{"ok.mp3", "ok.mp3.Zz99Yy.upd"}));
+    EXPECT_TRUE(QFile::exists(below));
+}
+
 TEST_F(DownloaderTest, FailuresLeaveTheTargetAsItWas) {
     struct Case {
         const char* path;

@@ -2,6 +2,7 @@
 #include "platform/codepage.h"
 #include "tests/support/temp_folder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -183,6 +184,32 @@ TEST(Profile, KilledWriterNeverLeavesAHalfWrittenFile) {
         ASSERT_TRUE(bytes.endsWith("\r\n"));
         EXPECT_EQ(GetProfileSection(file, "book").size(), 200);
     }
+    // A kill between writing and renaming leaves the temporary file; the clean-up knows it.
+    RemoveStaleProfileFiles(file, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"count.dll"});
+}
+
+TEST(Profile, FirstWriteRemovesTheTemporaryFilesOfKilledWrites) {
+    test::TempFolder dir;
+    const QString file = dir.file("c.ini");
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
+    for (const char* name : {"c.ini.Ab12Cd", "c.ini.Fresh1", "c.ini.bak", "c.ini.Ab12Cd7",
+                             "c.ini.Ab-2Cd", "d.ini.Xy34Zw"}) {
+        QFile f(dir.write(name, "[a]\r\nk="));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (QByteArray(name) != "c.ini.Fresh1") {
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    ASSERT_TRUE(WriteProfileInt(file, QStringLiteral("a"), QStringLiteral("k"), 1));
+    // Only the old temporary file of c.ini: a fresh one may belong to a live writer.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"c.ini", "c.ini.Ab-2Cd", "c.ini.Ab12Cd7", "c.ini.bak", "c.ini.Fresh1",
+                           "d.ini.Xy34Zw"}));
+    EXPECT_EQ(RemoveStaleProfileFiles(file, 60), 0);
+    EXPECT_EQ(RemoveStaleProfileFiles(file, 0), 1);
+    EXPECT_FALSE(QFile::exists(dir.file("c.ini.Fresh1")));
+    EXPECT_EQ(GetProfileInt(file, "a", "k", 0), 1);
 }
 
 TEST(Profile, ConcurrentWritersLoseNoKey) {

@@ -228,8 +228,10 @@ void BookSelection::ResetUnitCounters() {
 }
 
 void BookSelection::ResetUnitProgress() {
-    ResetUnitCounters();
+    // The upload flag first: a crash between the two writes then costs one needless upload,
+    // never a reset the service is not told about.
     WriteCanUpload(true);
+    ResetUnitCounters();
 }
 
 bool BookSelection::IsDownloaded(const QString& first, const QString& second) const {

@@ -512,14 +512,15 @@ std::vector<short> MarkSound(bool right) {
     return pcm;
 }
 
-// The speech synthesiser has one global state: used from one thread at a time.
+// The speech synthesiser has one global state: used from one thread at a time. It is
+// started once per process and never terminated: espeak_Terminate can deadlock joining the
+// library's own thread, and the process end frees everything anyway.
 class Speaker {
 public:
-    Speaker() {
-        rate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
-        espeak_SetSynthCallback(&Speaker::Collect);
+    static Speaker& Instance() {
+        static Speaker speaker;
+        return speaker;
     }
-    ~Speaker() { espeak_Terminate(); }
     bool ok() const { return rate_ > 0; }
     int rate() const { return rate_; }
 
@@ -542,6 +543,11 @@ public:
     }
 
 private:
+    Speaker() {
+        rate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+        espeak_SetSynthCallback(&Speaker::Collect);
+    }
+
     static int Collect(short* samples, int count, espeak_EVENT* events) {
         if (samples != nullptr && count > 0 && events != nullptr && events->user_data != nullptr) {
             auto* pcm = static_cast<std::vector<short>*>(events->user_data);
@@ -761,7 +767,7 @@ bool GenerateSampleMedia(const QString& bookDir, const QString& outDir, QString*
     // Existing files are kept.
     std::erase_if(jobs, [](const SoundJob& job) { return QFileInfo(job.path).size() > 0; });
     {
-        Speaker speaker;
+        Speaker& speaker = Speaker::Instance();
         if (!speaker.ok()) {
             message = QStringLiteral("the speech synthesiser cannot start");
             return false;

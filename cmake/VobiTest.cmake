@@ -7,7 +7,7 @@
 #   window   builds real windows and widgets in the test process;
 #   program  starts the real program, the service or the content generator as a process.
 # A second label "tsan" (LABELS unit tsan) marks the tests of the worker paths (threads, the
-# request pool, downloads, the service's workers): scripts/test.sh --tsan builds only these,
+# request pool, downloads, the sound fetches, the service's workers): scripts/test.sh --tsan builds only these,
 # with ThreadSanitizer, and runs them with ctest -L tsan. The target vobi_tsan_tests builds
 # them all.
 # RESOURCE_LOCK (optional) names something the cases must not share with other tests running
@@ -37,7 +37,7 @@ function(vobi_add_test)
         set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_tsan_label.cmake)
         file(WRITE ${labels_file}
             "if(DEFINED ${T_NAME}_TESTS)\n"
-            "  set_property(TEST \${${T_NAME}_TESTS} APPEND PROPERTY LABELS tsan)\n"
+            "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${kind};tsan\")\n"
             "endif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
         if(NOT TARGET vobi_tsan_tests)

@@ -3,10 +3,10 @@
 # headless. Usage: scripts/test.sh [extra ctest arguments]
 #
 # scripts/test.sh --tsan [extra ctest arguments] instead builds the tests of the worker paths
-# (ctest label "tsan": downloads, the sound module, service requests, the login worker, the
-# service's worker pool) with ThreadSanitizer in build-tsan/ and runs them. A data race
-# fails the test that ran into it; tests/tsan.supp names the races of system libraries that
-# are not built with the sanitizer.
+# (ctest label "tsan": downloads, the sound module, service requests and the account
+# client on their workers, the service's worker pool) with ThreadSanitizer in build-tsan/
+# and runs them. A data race fails the test that ran into it; tests/tsan.supp names the
+# races of system libraries that are not built with the sanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -36,7 +36,9 @@ if ((tsan)); then
         -DVOBI_WERROR="$werror" -DVOBI_BUILD_TESTS=ON "${launcher[@]}" >/dev/null
     cmake --build "$build" -j "$(nproc)" --target vobi_tsan_tests
     # The first report ends the process (a child service too), so the test fails there.
-    export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+    # Lock-order checking is off: GStreamer's type system nests more read locks than the
+    # sanitizer's deadlock detector can track, which stops the process.
+    export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 detect_deadlocks=0 ${TSAN_OPTIONS:-}"
     cd "$build"
     ctest --output-on-failure -j "$(nproc)" -L tsan "$@"
     exit

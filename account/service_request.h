@@ -1,10 +1,10 @@
 #pragma once
 
 #include "account/http_text.h"
+#include "platform/hand_off.h"
 
 #include <QFutureWatcher>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <functional>
@@ -54,11 +54,13 @@ public:
                              cancel_.reset();
                              done(watcher->future().result());
                          });
-        watcher->setFuture(
-            QtConcurrent::run(ServiceRequestPool(), [work = std::move(work), cancel]() mutable {
+        RunHandedOff(
+            *ServiceRequestPool(),
+            [work = std::move(work), cancel]() mutable {
                 CancelScope scope(cancel);
                 return work();
-            }));
+            },
+            *watcher);
     }
 
     // True while a request waits for its result.

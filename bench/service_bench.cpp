@@ -2,16 +2,26 @@
 // threads) for a fixed time: logins, sign-ins, study rewards and rank reads. Prints
 // requests_per_s, p50_ms, p99_ms and lost_updates (points granted to the clients that
 // the database does not show, or the reverse).
+// Then the HTTP load tool wrk runs against the same service for --wrk-seconds each: a
+// static file (wrk_requests_per_s) and a signed read, getUserInfo with a fresh stamp and
+// signature every second (wrk_signed_requests_per_s, script wrk_signed.lua beside the
+// executable); wrk_errors counts non-2xx replies, socket errors and refused signatures of
+// both runs. Without wrk installed these lines are skipped with a note.
 //
-// Usage: service_bench [--seconds N] [--threads N] [--users N] [--server PATH]
+// Usage: service_bench [--seconds N] [--threads N] [--users N] [--wrk-seconds N]
+//                      [--server PATH]
 
 #include "account/account_client.h"
+#include "account/protocol.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -31,6 +41,57 @@ struct ThreadResult {
     long long failures = 0;
 };
 
+struct WrkRun {
+    bool ok = false;
+    double requestsPerSecond = 0;
+    long long errors = 0;  // non-2xx replies, socket errors, refused signatures
+};
+
+long long CountAfter(const QString& output, const QString& pattern) {
+    long long sum = 0;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(output);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        for (int group = 1; group <= match.lastCapturedIndex(); ++group) {
+            sum += match.captured(group).toLongLong();
+        }
+    }
+    return sum;
+}
+
+// One wrk run of `seconds` with two threads and 16 connections; its figures from wrk's
+// report ("Requests/sec:", "Non-2xx or 3xx responses:", "Socket errors:") and the script's
+// "rejected:" line.
+WrkRun RunWrk(const QString& wrk, const QString& url, int seconds, const QStringList& script) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(wrk, QStringList{QStringLiteral("-t2"), QStringLiteral("-c16"),
+                                   QStringLiteral("-d%1s").arg(seconds),
+                                   QStringLiteral("--timeout"), QStringLiteral("5s")} +
+                           script.mid(0, 2) + QStringList{url} + script.mid(2));
+    WrkRun run;
+    if (!process.waitForFinished((seconds + 30) * 1000)) {
+        process.kill();
+        process.waitForFinished();
+        std::fprintf(stderr, "service_bench: wrk did not finish\n");
+        return run;
+    }
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    const QRegularExpressionMatch rate =
+        QRegularExpression(QStringLiteral("Requests/sec:\\s*([0-9.]+)")).match(output);
+    if (process.exitCode() != 0 || !rate.hasMatch()) {
+        std::fprintf(stderr, "service_bench: wrk failed: %s\n", qPrintable(output));
+        return run;
+    }
+    run.ok = true;
+    run.requestsPerSecond = rate.captured(1).toDouble();
+    run.errors = CountAfter(output, QStringLiteral("Non-2xx or 3xx responses:\\s*(\\d+)")) +
+                 CountAfter(output, QStringLiteral("Socket errors: connect (\\d+), read (\\d+), "
+                                                   "write (\\d+), timeout (\\d+)")) +
+                 CountAfter(output, QStringLiteral("rejected: (\\d+)"));
+    return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +99,7 @@ int main(int argc, char** argv) {
     int seconds = 20;
     int threads = 8;
     int users = 16;
+    int wrkSeconds = 5;
     QString serverPath = QCoreApplication::applicationDirPath() + QStringLiteral("/vobi-server");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -47,6 +109,8 @@ int main(int argc, char** argv) {
             threads = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--users")) {
             users = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == QLatin1String("--wrk-seconds")) {
+            wrkSeconds = std::max(1, args[i + 1].toInt());
         } else if (args[i] == QLatin1String("--server")) {
             serverPath = args[i + 1];
         }
@@ -54,11 +118,20 @@ int main(int argc, char** argv) {
 
     QTemporaryDir temp;
     InitAppFolders({temp.filePath(QStringLiteral("app")), temp.filePath(QStringLiteral("user"))});
+    // The static file of the wrk run: the update page the program asks for.
+    const QString content = temp.filePath(QStringLiteral("content"));
+    QDir().mkpath(content + QStringLiteral("/Vobi/Update"));
+    QFile page(content + QStringLiteral("/Vobi/Update/newversion.htm"));
+    if (!page.open(QIODevice::WriteOnly) || page.write(QByteArray(2048, 'v')) != 2048) {
+        std::fprintf(stderr, "service_bench: cannot write the static file\n");
+        return 1;
+    }
+    page.close();
     QProcess server;
     server.start(serverPath,
                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
-                  temp.filePath(QStringLiteral("data")), QStringLiteral("--threads"),
-                  QString::number(std::max(16, threads + 8))});
+                  temp.filePath(QStringLiteral("data")), QStringLiteral("--content-dir"), content,
+                  QStringLiteral("--threads"), QString::number(std::max(16, threads + 8))});
     QByteArray output;
     while (!output.contains('\n') && server.waitForReadyRead(10000)) {
         output += server.readAllStandardOutput();
@@ -177,6 +250,26 @@ int main(int argc, char** argv) {
         }
         lost += std::llabs(static_cast<long long>(points) - granted[static_cast<std::size_t>(u)]);
     }
+
+    // The HTTP load tool against the same service.
+    const QString wrk = QStandardPaths::findExecutable(QStringLiteral("wrk"));
+    WrkRun plain;
+    WrkRun signedRead;
+    if (wrk.isEmpty()) {
+        std::printf(
+            "wrk: not installed, wrk_requests_per_s and wrk_signed_requests_per_s "
+            "skipped\n");
+    } else {
+        const QString script =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/wrk_signed.lua");
+        const protocol::SignatureParams params = protocol::CurrentSignatureParams();
+        plain = RunWrk(wrk, base + QStringLiteral("/Vobi/Update/newversion.htm"), wrkSeconds, {});
+        signedRead = RunWrk(
+            wrk, base, wrkSeconds,
+            {QStringLiteral("-s"), script, QStringLiteral("--"), QString::number(params.addend),
+             QString::number(params.firstStart), QString::number(params.firstLength),
+             QString::number(params.secondStart), names.front()});
+    }
     server.terminate();
     server.waitForFinished(15000);
 
@@ -193,6 +286,15 @@ int main(int argc, char** argv) {
     std::printf("p99_ms: %.2f\n", percentile(0.99));
     std::printf("lost_updates: %lld\n", lost);
     std::printf("failed_requests: %lld\n", failures);
+    if (!wrk.isEmpty()) {
+        if (plain.ok) {
+            std::printf("wrk_requests_per_s: %.0f\n", plain.requestsPerSecond);
+        }
+        if (signedRead.ok) {
+            std::printf("wrk_signed_requests_per_s: %.0f\n", signedRead.requestsPerSecond);
+        }
+        std::printf("wrk_errors: %lld\n", plain.errors + signedRead.errors);
+    }
     std::fflush(stdout);
-    return 0;
+    return wrk.isEmpty() || (plain.ok && signedRead.ok) ? 0 : 1;
 }

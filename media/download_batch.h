@@ -23,9 +23,11 @@ struct DownloadEntry {
 // thread, skipping entries without an address or local path and entries whose file
 // exists and passes the check of its kind (their folder is created first; a file that
 // fails it is fetched again); a failed file is traced and skipped. Stop takes
-// effect between files; Start resumes at the next unprocessed entry. The signals arrive
-// on the thread the batch lives on (the UI thread), so the window updates its controls
-// there. Destroying the batch cancels the running transfer and waits for the worker.
+// effect between files; Start resumes at the next unprocessed entry. The signals are
+// emitted on the worker: connect them with a receiver (or context object) that lives on
+// the UI thread, so they arrive there queued and the window updates its controls there;
+// a functor connected without one would run on the worker. Destroying the batch cancels
+// the running transfer and waits for the worker.
 class DownloadBatch : public QObject {
     Q_OBJECT
 public:

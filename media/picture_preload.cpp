@@ -1,9 +1,10 @@
 #include "media/picture_preload.h"
 
+#include "platform/hand_off.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vobi {
 
@@ -28,8 +29,8 @@ void PicturePreloader::Preload(const QString& file, Done done) {
                              done(file, watcher->future().result());
                          }
                      });
-    watcher->setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), [file] { return QImage(file); }));
+    RunHandedOff(
+        *QThreadPool::globalInstance(), [file] { return QImage(file); }, *watcher);
 }
 
 }  // namespace vobi

@@ -3,6 +3,7 @@
 #include "media/downloader.h"
 #include "media/media_paths.h"
 #include "media/sound_device.h"
+#include "platform/hand_off.h"
 #include "platform/trace.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ FetchWorkers::~FetchWorkers() {
 }
 
 void FetchWorkers::Start(std::function<void(const std::atomic<bool>&)> work) {
-    pool_.start([this, work = std::move(work)] { work(cancel_); });
+    StartHandedOff(pool_, [this, work = std::move(work)] { work(cancel_); });
 }
 
 void FetchWorkers::WaitForIdle() {

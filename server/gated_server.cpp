@@ -32,8 +32,9 @@ struct GatedServer::Connection {
     Clock::time_point waitingSince;
     Clock::time_point deadline;
     int served = 0;
-    bool awaitingBody = false;  // the head is complete, its (small) body is still coming
-    bool largeBody = false;     // the worker reads the body (see GateOptions::gatedBodyBytes)
+    bool awaitingBody = false;   // the head is complete, its (small) body is still coming
+    bool largeBody = false;      // the worker reads the body (see GateOptions::gatedBodyBytes)
+    bool ambiguousBody = false;  // the head is refused (see kAmbiguousBody)
 
     // A head larger than the limit is read and dropped to its end, then answered with an
     // error; `firstLineEnded` tells a long request line (414) from long headers (431).
@@ -58,7 +59,8 @@ struct GatedServer::Connection {
     bool HeadComplete() { return HeadEnd() != std::string::npos; }
 
     // True when the unread bytes hold a whole request head and, for a body of at most
-    // `gatedBody` bytes, the whole body. Sets `largeBody` for a body left to the worker.
+    // `gatedBody` bytes, the whole body. Sets `largeBody` for a body left to the worker and
+    // `ambiguousBody` for a head to refuse (see kAmbiguousBody); such a head is complete.
     bool RequestComplete(std::size_t gatedBody) {
         const std::size_t headEnd = HeadEnd();
         if (headEnd == std::string::npos) {
@@ -66,15 +68,28 @@ struct GatedServer::Connection {
         }
         const std::size_t body =
             AnnouncedBody(std::string_view(pending).substr(consumed, headEnd - consumed));
+        ambiguousBody = body == kAmbiguousBody;
+        if (ambiguousBody) {
+            largeBody = false;
+            return true;
+        }
         largeBody = body > gatedBody;
         return largeBody || pending.size() - headEnd >= body;
     }
 
-    // The body length a request head announces: 0 without (or with an unreadable)
-    // Content-Length, which the request parser then answers; npos for a chunked body.
+    // AnnouncedBody's answer for a head whose body length two readers could tell apart:
+    // more than one Content-Length (equal ones too), a Content-Length that is not a plain
+    // number, Content-Length beside Transfer-Encoding, or a header name with white space
+    // before its colon. Where the body ends decides where the next request starts, so such
+    // a head is refused with 400 and its connection closed (request smuggling).
+    static constexpr std::size_t kAmbiguousBody = std::string_view::npos - 1;
+
+    // The body length a request head announces: 0 without Content-Length, npos for a
+    // chunked body, kAmbiguousBody for a head to refuse.
     static std::size_t AnnouncedBody(std::string_view head) {
         std::size_t length = 0;
-        bool seenLength = false;
+        int lengths = 0;
+        bool chunked = false;
         for (std::size_t at = head.find("\r\n"); at != std::string_view::npos;) {
             const std::size_t start = at + 2;
             at = head.find("\r\n", start);
@@ -85,24 +100,38 @@ struct GatedServer::Connection {
                 continue;
             }
             std::string name(line.substr(0, colon));
+            if (name.find_first_of(" \t") != std::string::npos) {
+                return kAmbiguousBody;
+            }
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
             std::string_view value = line.substr(colon + 1);
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
                 value.remove_prefix(1);
             }
-            if (name == "transfer-encoding") {
-                return std::string_view::npos;
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+                value.remove_suffix(1);
             }
-            if (name == "content-length" && !seenLength) {
-                seenLength = true;
-                std::size_t n = 0;
+            if (name == "transfer-encoding") {
+                chunked = true;
+            } else if (name == "content-length") {
+                ++lengths;
                 const auto [end, error] =
-                    std::from_chars(value.data(), value.data() + value.size(), n);
-                length = error == std::errc() && end != value.data() ? n : 0;
+                    std::from_chars(value.data(), value.data() + value.size(), length);
+                const bool digits =
+                    !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char ch) {
+                        return std::isdigit(ch) != 0;
+                    });
+                if (!digits || error != std::errc() || end != value.data() + value.size() ||
+                    length >= kAmbiguousBody) {
+                    return kAmbiguousBody;
+                }
             }
         }
-        return length;
+        if (lengths > 1 || (chunked && lengths > 0)) {
+            return kAmbiguousBody;
+        }
+        return chunked ? std::string_view::npos : length;
     }
 
     // Where the unread request head ends (after its blank line), or npos.
@@ -246,6 +275,19 @@ void RefuseOversizedHead(const GatedServer::Connection& c) {
         ::send(c.fd, reply, std::strlen(reply), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+// The reply to a head whose body length is ambiguous, written without a worker.
+void RefuseAmbiguousBody(const GatedServer::Connection& c) {
+    static constexpr char kReply[] =
+        "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    [[maybe_unused]] const ssize_t sent =
+        ::send(c.fd, kReply, sizeof kReply - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    // Unread bytes at close would turn the close into a reset that can overtake the reply.
+    ::shutdown(c.fd, SHUT_WR);
+    char drain[4096];
+    while (::recv(c.fd, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+    }
+}
+
 }  // namespace
 
 GatedServer::GatedServer(GateOptions options) : options_(options) {
@@ -306,6 +348,13 @@ void GatedServer::Close(std::unique_ptr<Connection> connection) {
 }
 
 void GatedServer::Dispatch(std::unique_ptr<Connection> connection) {
+    if (connection->ambiguousBody) {
+        // Nothing after this head can be told apart from its body: no request of the
+        // connection is served.
+        RefuseAmbiguousBody(*connection);
+        Close(std::move(connection));
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         ready_.push_back(std::move(connection));

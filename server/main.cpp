@@ -183,8 +183,12 @@ int main(int argc, char** argv) {
         sigwait(&signals, &signal);
         server.Stop();
     });
-    waiter.detach();
     std::printf("listening on %s:%d\n", options.address.c_str(), port);
     std::fflush(stdout);
-    return server.Run() ? 0 : 1;
+    const bool served = server.Run();
+    // The waiter uses the server: it ends before the server goes. When serving ended without
+    // a signal, one sent to the waiter alone (still blocked here) lets it return.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    return served ? 0 : 1;
 }

@@ -71,11 +71,11 @@ TEST_F(DownloadBatchTest, ExistingFilesAndFailuresAreProcessedWithoutCounting) {
     DownloadBatch batch(entries);
     QList<int> processed;
     bool finished = false;
-    QObject::connect(&batch, &DownloadBatch::Progress, [&](int done, int, int total) {
+    QObject::connect(&batch, &DownloadBatch::Progress, &batch, [&](int done, int, int total) {
         EXPECT_EQ(total, 5);
         processed.append(done);
     });
-    QObject::connect(&batch, &DownloadBatch::Finished, [&] { finished = true; });
+    QObject::connect(&batch, &DownloadBatch::Finished, &batch, [&] { finished = true; });
     batch.Start();
     ASSERT_TRUE(WaitFor([&] { return finished; }));
     EXPECT_EQ(processed, (QList<int>{1, 2, 3, 4, 5}));
@@ -90,7 +90,7 @@ TEST_F(DownloadBatchTest, StopThenStartResumesAtTheNextEntry) {
     delayMs_ = 100;
     DownloadBatch batch(Entries(6));
     bool finished = false;
-    QObject::connect(&batch, &DownloadBatch::Finished, [&] { finished = true; });
+    QObject::connect(&batch, &DownloadBatch::Finished, &batch, [&] { finished = true; });
     batch.Start();
     ASSERT_TRUE(WaitFor([&] { return batch.processed() >= 2; }));
     EXPECT_TRUE(batch.Stop(5000));
@@ -112,7 +112,7 @@ TEST_F(DownloadBatchTest, StopThenStartResumesAtTheNextEntry) {
 TEST_F(DownloadBatchTest, EmptyBatchFinishesAtOnce) {
     DownloadBatch batch({});
     bool finished = false;
-    QObject::connect(&batch, &DownloadBatch::Finished, [&] { finished = true; });
+    QObject::connect(&batch, &DownloadBatch::Finished, &batch, [&] { finished = true; });
     batch.Start();
     ASSERT_TRUE(WaitFor([&] { return finished; }));
     EXPECT_EQ(batch.total(), 0);

@@ -100,13 +100,14 @@ protected:
         });
         // 200 blocks of 1000 bytes, each flushed on its own.
         s.Get("/blocks.mp3", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(
-                200000, "audio/mpeg", [](size_t offset, size_t, httplib::DataSink& sink) {
-                    const std::string block = Body(200000).substr(offset, 1000);
-                    sink.write(block.data(), block.size());
-                    std::this_thread::sleep_for(100us);
-                    return true;
-                });
+            static const std::string body = Body(200000);  // built once, not per block
+            response.set_content_provider(200000, "audio/mpeg",
+                                          [](size_t offset, size_t, httplib::DataSink& sink) {
+                                              const std::string block = body.substr(offset, 1000);
+                                              sink.write(block.data(), block.size());
+                                              std::this_thread::sleep_for(100us);
+                                              return true;
+                                          });
         });
         // 10 bytes every 200 ms: far below the low-speed limit.
         s.Get("/slow.mp3", [this](const httplib::Request&, httplib::Response& response) {

@@ -197,6 +197,64 @@ TEST_F(AttackTest, MalformedRequestsGetAClientErrorOrAreClosed) {
     }
 }
 
+// A head whose body length two readers could tell apart hides a second request in its body
+// (request smuggling): it gets 400, the connection closes, and nothing after it is served.
+TEST_F(AttackTest, AmbiguousBodyLengthsAreRefusedAndTheConnectionClosed) {
+    const std::string smuggled = "GET /Vobi/Update/newversion.htm HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string post = "POST /add.do?phone=1&product=x HTTP/1.1\r\nHost: x\r\n";
+    struct Case {
+        std::string request;
+        int served;  // replies before the 400
+    } cases[] = {
+        {post + "Content-Length: 0\r\nContent-Length: 52\r\n\r\n" + smuggled, 0},
+        {post + "Content-Length: 52\r\nContent-Length: 0\r\n\r\n" + smuggled, 0},
+        {post + "Content-Length: 3\r\ncontent-length: 3\r\n\r\nabc" + smuggled, 0},
+        {post + "Content-Length: 3, 3\r\n\r\nabc" + smuggled, 0},
+        {post + "Content-Length: +3\r\n\r\nabc" + smuggled, 0},
+        {post + "Content-Length : 3\r\n\r\nabc" + smuggled, 0},
+        {post + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n" + smuggled, 0},
+        // On a kept connection, after a request that was served.
+        {smuggled + post + "Content-Length: 0\r\nContent-Length: 0\r\n\r\n" + smuggled, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 120));
+        const int fd = Connect(server.port());
+        ASSERT_GE(fd, 0);
+        ::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL);
+        // The write side stays open: only the service may end the connection.
+        std::string reply;
+        bool closed = false;
+        const auto end = Clock::now() + std::chrono::seconds(8);
+        while (!closed && Clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            closed = n <= 0;
+            reply.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        }
+        ::close(fd);
+        EXPECT_TRUE(closed);
+        std::vector<int> statuses;
+        for (std::size_t at = reply.find("HTTP/1.1 "); at != std::string::npos;
+             at = reply.find("HTTP/1.1 ", at + 1)) {
+            statuses.push_back(StatusOf(reply.substr(at)));
+        }
+        std::vector<int> expected(static_cast<std::size_t>(c.served), 200);
+        expected.push_back(400);
+        EXPECT_EQ(statuses, expected) << reply;
+        std::size_t pages = 0;
+        for (std::size_t at = reply.find("version=1.0.0"); at != std::string::npos;
+             at = reply.find("version=1.0.0", at + 1)) {
+            ++pages;
+        }
+        EXPECT_EQ(pages, static_cast<std::size_t>(c.served));
+    }
+    EXPECT_TRUE(Serving(server));
+}
+
 TEST_F(AttackTest, OddParametersGetTheProtocolsAnswers) {
     ASSERT_EQ(server.Signed("action=register&username=alice&password=" + Pw("secret1") +
                             "&mobile=&from=Vobi"),

@@ -3,6 +3,7 @@
 #include "content/content_db.h"
 #include "content/db_text.h"
 #include "media/media_paths.h"
+#include "platform/hand_off.h"
 #include "platform/profile.h"
 #include "tools/media/swf_writer.h"
 
@@ -787,7 +788,7 @@ bool GenerateSampleMedia(const QString& bookDir, const QString& outDir, QString*
                     return false;
                 }
             }
-            pool.start([&, rate, pcm = std::move(job.pcm), path = job.path] {
+            StartHandedOff(pool, [&, rate, pcm = std::move(job.pcm), path = job.path] {
                 if (EncodeMp3(pcm, rate, path)) {
                     ++done;
                 } else {
@@ -800,6 +801,7 @@ bool GenerateSampleMedia(const QString& bookDir, const QString& outDir, QString*
         }
         pool.waitForDone();
         counts.sounds = done;
+        std::lock_guard lock(mutex);
         if (!firstError.isEmpty()) {
             message = firstError;
             return false;

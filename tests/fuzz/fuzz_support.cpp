@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -10,7 +11,12 @@
 namespace vobi::fuzz {
 
 QString ScratchFolder() {
-    static QTemporaryDir* folder = new QTemporaryDir();  // lives to the end of the process
+    // In memory where the system offers it: targets that write files run hundreds of times
+    // faster there than on a disk shared with builds.
+    static QTemporaryDir* folder =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? new QTemporaryDir(QStringLiteral("/dev/shm/vobi-fuzz-XXXXXX"))
+            : new QTemporaryDir();  // lives to the end of the process
     static const QString path = folder->path();
     return path;
 }

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "tests/e2e/program_driver.h"
 #include "tests/server/server_process.h"
+#include "tests/support/wait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -251,8 +252,8 @@ TEST_F(TestPagesProgram, EightWordListeningTestAsVisitor) {
     EXPECT_FALSE(Visible("TestWL"));
 }
 
-// The automation field "userCentre" reports the user centre, also while a message dialog
-// of its own is open above it.
+// The automation field "userCentre" reports the user centre, also while a window of its own
+// is open above it.
 TEST_F(TestPagesProgram, UserCentreFieldFollowsTheUserCentreOnly) {
     LogIn("xiaohong");
     EXPECT_FALSE(Field("userCentre").value("open").toBool());
@@ -263,11 +264,16 @@ TEST_F(TestPagesProgram, UserCentreFieldFollowsTheUserCentreOnly) {
     EXPECT_EQ(Field("userCentre").value("page").toInt(), 0);
     ASSERT_TRUE(vobi_->Click("VobiUserWnd", "tabUserGetScore"));
     EXPECT_EQ(Field("userCentre").value("page").toInt(), 1);
-    // The installer mission answers with a message dialog above the user centre.
+    // The installer mission opens the online installer above the user centre; the service
+    // offers no such installer, so it says the download failed and stays until closed.
     ASSERT_TRUE(vobi_->Click("VobiUserWnd", "SetUpApp_1"));
-    ASSERT_TRUE(vobi_->WaitWindow("VobiWnd"));
+    ASSERT_TRUE(vobi_->WaitWindow("iOnlineInstallDialog"));
     EXPECT_EQ(Field("userCentre").value("page").toInt(), 1);
-    ASSERT_TRUE(vobi_->Click("VobiWnd", "btnSure"));
+    ASSERT_TRUE(test::WaitFor([this] {
+        return vobi_->Control("iOnlineInstallDialog", "downFail").value("visible").toBool();
+    }));
+    ASSERT_TRUE(vobi_->Click("iOnlineInstallDialog", "btnClose"));
+    EXPECT_TRUE(vobi_->Control("VobiUserWnd", "SetUpApp_1").value("visible").toBool());
     ASSERT_TRUE(vobi_->Click("VobiUserWnd", "btnClose"));
     ASSERT_TRUE(WaitField("userCentre", [](const QJsonObject& s) {
         return !s.value("open").toBool() && s.value("page").toInt() == -1;

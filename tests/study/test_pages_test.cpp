@@ -404,8 +404,9 @@ TEST_F(TestPagesTest, ShareOpensTheAddressWithTheEncodedText) {
     RunWriteTest(0);
     Click("WriteSina");
     Click("WriteQQ");
-    ASSERT_EQ(opened_.size(), 2);
-    EXPECT_TRUE(opened_[0].startsWith("http://service.weibo.com/share/share.php?title=%E6"));
+    ASSERT_EQ(opened_.size(), 2) << opened_.join(" ").toStdString();
+    EXPECT_TRUE(opened_[0].startsWith("http://service.weibo.com/share/share.php?title=%E6"))
+        << opened_[0].toStdString();
     EXPECT_TRUE(opened_[1].contains("?c=share&a=index&title=%E6"));
 }
 

@@ -209,8 +209,10 @@ bool ValidName(const QString& name, QChar forbidden) {
 }
 
 bool ValidEntry(const QString& section, const QString& key, const QString& value) {
-    return ValidName(section, u']') && ValidName(key, u'=') && !value.contains(u'\n') &&
-           !value.contains(u'\r');
+    // A key line that starts like a section header or a comment would not read back as a key.
+    const QString trimmedKey = key.trimmed();
+    return ValidName(section, u']') && ValidName(key, u'=') && !trimmedKey.startsWith(u'[') &&
+           !trimmedKey.startsWith(u';') && !value.contains(u'\n') && !value.contains(u'\r');
 }
 
 // Makes sure the last line ends with a line break before lines are appended after it.

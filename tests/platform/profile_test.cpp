@@ -112,6 +112,9 @@ TEST(Profile, RefusesWritesThatWouldBreakTheFile) {
     const QString file = dir.file("x.ini");
     EXPECT_FALSE(WriteProfileString(file, "a]b", "k", "v"));
     EXPECT_FALSE(WriteProfileString(file, "a", "k=j", "v"));
+    // Lines that would read back as a section header or a comment.
+    EXPECT_FALSE(WriteProfileString(file, "a", "[wri", "[write]"));
+    EXPECT_FALSE(WriteProfileString(file, "a", " ;note", "v"));
     EXPECT_FALSE(WriteProfileString(file, "a", "k", "line\r\n[evil]"));
     EXPECT_FALSE(WriteProfileString(file, "", "k", "v"));
     EXPECT_FALSE(QFile::exists(file));

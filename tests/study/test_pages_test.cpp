@@ -1,3 +1,4 @@
+#include "account/service_request.h"
 #include "content/book_selection.h"
 #include "content/db_text.h"
 #include "learning/mission_log.h"
@@ -81,6 +82,10 @@ void BuildTestBook(const QString& folder) {
 // and the browser are recorded instead of played, asked or opened.
 class TestPagesTest : public ::testing::Test {
 protected:
+    // The reward hook runs on a worker and writes `requests_`: a test that ends before the
+    // reward came back must not free the members under it.
+    ~TestPagesTest() override { EXPECT_TRUE(WaitForServiceRequests(10000)); }
+
     void SetUp() override {
         test::UseBuiltSkin();
         BuildTestBook(fixture_.bookFolder());

@@ -20,6 +20,8 @@ SqlQuery::SqlQuery(const QString& file, const char* sql, const std::vector<Param
     if (result_ != SQLITE_OK) {
         return;
     }
+    // A file another connection is writing (the hard-word book) is waited for, not failed on.
+    sqlite3_busy_timeout(db_, 3000);
     result_ = sqlite3_exec(db_, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
     if (result_ != SQLITE_OK) {
         return;

@@ -29,6 +29,9 @@ const char* const HardWordStore::kCreateTable =
 
 namespace {
 
+// How long a statement waits for another connection's lock on the book before it fails.
+constexpr int kBusyTimeoutMs = 3000;
+
 const char* const kInsert = "insert into hardword values(?1,?2,?3,?4);";
 const char* const kSelectWord = "select * from hardword where Word=?1 COLLATE NOCASE;";
 const char* const kDeleteWord = "delete from hardword where Word=?1 COLLATE NOCASE";
@@ -65,7 +68,11 @@ public:
         if (result_ != SQLITE_OK) {
             sqlite3_close(db_);
             db_ = nullptr;
+            return;
         }
+        // The study page reads the book ahead on a worker: a write waits for that read to end
+        // instead of failing at once with "database is locked".
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     }
     ~Connection() { sqlite3_close(db_); }
     Connection(const Connection&) = delete;
@@ -131,6 +138,7 @@ bool ReadOnlyOpen(const QString& file, sqlite3** db) {
     }
     if (sqlite3_open_v2(file.toUtf8().constData(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK ||
+        sqlite3_busy_timeout(*db, kBusyTimeoutMs) != SQLITE_OK ||
         sqlite3_exec(*db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(*db);
         *db = nullptr;

@@ -1,4 +1,5 @@
 #include "shell/study_page.h"
+#include "account/service_request.h"
 #include "content/book_selection.h"
 #include "learning/mission_log.h"
 #include "media/downloader.h"
@@ -34,6 +35,10 @@ namespace {
 // cat, dog, egg; unit 2: ice cream, don't, fish; unit 3 empty), user "tom" logged in.
 class StudyPageTest : public ::testing::Test {
 protected:
+    // The reward hook runs on a worker and writes `requests_`: wait for it before the
+    // members go.
+    ~StudyPageTest() override { EXPECT_TRUE(WaitForServiceRequests(10000)); }
+
     void SetUp() override {
         test::UseBuiltSkin();
         context_.settings = fixture_.settings;
@@ -438,6 +443,9 @@ TEST_F(StudyPageTest, HardWordButtonsAndHardWordMode) {
     EXPECT_TRUE(Visible("Removeword"));
     EXPECT_TRUE(context_.hardWords.CheckDb(context_.hardWords.userFile, "apple"));
     Click("NextG");
+    // The next card's word may still be on its way from the worker that reads ahead.
+    ASSERT_TRUE(test::PumpUntil([this] { return session().CurrentWord() == "banana"; }))
+        << session().CurrentWord().toStdString();
     bool handled = false;
     frame_.HandleMessage(msg::kHotKey, 1, Qt::Key_Equal | int(Qt::ControlModifier), handled);
     EXPECT_TRUE(context_.hardWords.CheckDb(context_.hardWords.userFile, "banana"));

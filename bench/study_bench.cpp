@@ -19,7 +19,7 @@
 #include "ui/skin_package.h"
 #include "wordtools/hard_word_store.h"
 
-#include "bench/bench_db.h"
+#include "bench/bench_support.h"
 
 #include <sqlite3.h>
 
@@ -47,30 +47,9 @@ constexpr int kWords = 500;
 bool BuildContent(const QString& root, QStringList& words) {
     const QString book = root + QStringLiteral("/app/book");
     QDir().mkpath(book);
-    for (int i = 0; i < kWords; ++i) {
-        words.append(QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0')));
-    }
-    const QString volume = vobi::EscapeDbText(QStringLiteral("三年级上册"));
+    words = bench::BenchWords(kWords);
     const bool built =
-        bench::MakeDb(book + QStringLiteral("/catalog.db"),
-                      {QStringLiteral("CREATE TABLE root(Catalog TEXT, DbName TEXT)"),
-                       QStringLiteral("INSERT INTO root VALUES('Bench','bench')"),
-                       QStringLiteral("CREATE TABLE bench(Book TEXT, BookId TEXT)"),
-                       QStringLiteral("INSERT INTO bench VALUES('Book|201','12')")},
-                      "SELECT ?1, ?2", {}) &&
-        bench::MakeDb(
-            book + QStringLiteral("/12.db"),
-            {QStringLiteral("CREATE TABLE curriculum(SME TEXT, CA INTEGER)"),
-             QStringLiteral("INSERT INTO curriculum VALUES('%1',1)").arg(volume),
-             QStringLiteral("CREATE TABLE word(ID INTEGER, Word TEXT, Format TEXT, Note TEXT, "
-                            "Num INTEGER, Meaning TEXT, C6 TEXT, C7 TEXT, C8 TEXT, C9 TEXT, "
-                            "SME TEXT, CA INTEGER)")},
-            QStringLiteral("INSERT INTO word VALUES(?2, ?1, ?1, 'n', 0, '意思' || ?2, '', '', "
-                           "'', '', '%1', 1)")
-                .arg(volume)
-                .toUtf8()
-                .constData(),
-            words) &&
+        bench::MakeBenchBook(book, words, QStringLiteral("'意思' || ?2")) &&
         bench::MakeDb(
             book + QStringLiteral("/word.db"),
             {QStringLiteral("CREATE TABLE word(Word TEXT, UK TEXT, US TEXT, Meaning TEXT)")},
@@ -85,18 +64,7 @@ bool BuildContent(const QString& root, QStringList& words) {
     if (!built) {
         return false;
     }
-    const QString ini = book + QStringLiteral("/book.ini");
-    const std::pair<const char*, QString> defaults[] = {
-        {"choose", QStringLiteral("12")},
-        {"InfoName", QStringLiteral("Bench")},
-        {"Name", QStringLiteral("Book 1")},
-        {"CurriculumName", QStringLiteral("三年级上册")},
-        {"Curriculum", QStringLiteral("1")}};
-    for (const auto& [key, value] : defaults) {
-        vobi::WriteProfileString(ini, QStringLiteral("default"), QLatin1String(key), value);
-    }
-    vobi::WriteProfileString(ini, QStringLiteral("hardword"), QStringLiteral("newname"),
-                             QStringLiteral("NewWord.db"));
+    bench::WriteBenchBookIni(book);
     // One picture per word, as the picture fetcher leaves them.
     QImage image(220, 170, QImage::Format_RGB32);
     image.fill(QColor(0xEA, 0xF7, 0xFD));
@@ -156,10 +124,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "study_bench: cannot build the bench content\n");
         return 1;
     }
-    const QString package = QDir(QCoreApplication::applicationDirPath())
-                                .filePath(QStringLiteral("../skin/default.skin"));
-    if (!vobi::SkinPackage::Instance().Open(package)) {
-        std::fprintf(stderr, "study_bench: no skin package at %s\n", qPrintable(package));
+    if (!bench::OpenBuiltSkin("study_bench")) {
         return 1;
     }
     vobi::AppContext context;

@@ -13,7 +13,7 @@
 #include "ui/skin_package.h"
 #include "wordtools/hard_word_store.h"
 
-#include "bench/bench_db.h"
+#include "bench/bench_support.h"
 
 #include <sqlite3.h>
 
@@ -38,30 +38,10 @@ constexpr int kRounds = 10;
 bool BuildContent(const QString& root, QStringList& words) {
     const QString book = root + QStringLiteral("/app/book");
     QDir().mkpath(book);
-    for (int i = 0; i < kWords; ++i) {
-        words.append(QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0')));
-    }
-    const QString volume = vobi::EscapeDbText(QStringLiteral("三年级上册"));
+    words = bench::BenchWords(kWords);
+    const QString volume = bench::BenchVolume();
     const bool built =
-        bench::MakeDb(book + QStringLiteral("/catalog.db"),
-                      {QStringLiteral("CREATE TABLE root(Catalog TEXT, DbName TEXT)"),
-                       QStringLiteral("INSERT INTO root VALUES('Bench','bench')"),
-                       QStringLiteral("CREATE TABLE bench(Book TEXT, BookId TEXT)"),
-                       QStringLiteral("INSERT INTO bench VALUES('Book|201','12')")},
-                      "SELECT ?1, ?2", {}) &&
-        bench::MakeDb(
-            book + QStringLiteral("/12.db"),
-            {QStringLiteral("CREATE TABLE curriculum(SME TEXT, CA INTEGER)"),
-             QStringLiteral("INSERT INTO curriculum VALUES('%1',1)").arg(volume),
-             QStringLiteral("CREATE TABLE word(ID INTEGER, Word TEXT, Format TEXT, Note TEXT, "
-                            "Num INTEGER, Meaning TEXT, C6 TEXT, C7 TEXT, C8 TEXT, C9 TEXT, "
-                            "SME TEXT, CA INTEGER)")},
-            QStringLiteral("INSERT INTO word VALUES(?2, ?1, ?1, 'n', 0, '意思' || ?2 || "
-                           "'&另一个意思', '', '', '', '', '%1', 1)")
-                .arg(volume)
-                .toUtf8()
-                .constData(),
-            words) &&
+        bench::MakeBenchBook(book, words, QStringLiteral("'意思' || ?2 || '&另一个意思'")) &&
         bench::MakeDb(
             book + QStringLiteral("/12L.db"),
             {QStringLiteral("CREATE TABLE word(ID INTEGER, En TEXT, A TEXT, B TEXT, Cn TEXT, "
@@ -81,18 +61,7 @@ bool BuildContent(const QString& root, QStringList& words) {
     if (!built) {
         return false;
     }
-    const QString ini = book + QStringLiteral("/book.ini");
-    const std::pair<const char*, QString> defaults[] = {
-        {"choose", QStringLiteral("12")},
-        {"InfoName", QStringLiteral("Bench")},
-        {"Name", QStringLiteral("Book 1")},
-        {"CurriculumName", QStringLiteral("三年级上册")},
-        {"Curriculum", QStringLiteral("1")}};
-    for (const auto& [key, value] : defaults) {
-        vobi::WriteProfileString(ini, QStringLiteral("default"), QLatin1String(key), value);
-    }
-    vobi::WriteProfileString(ini, QStringLiteral("hardword"), QStringLiteral("newname"),
-                             QStringLiteral("NewWord.db"));
+    bench::WriteBenchBookIni(book);
     vobi::InitAppFolders({root + QStringLiteral("/app"), root + QStringLiteral("/data")});
     return true;
 }
@@ -135,10 +104,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "test_bench: cannot build the bench content\n");
         return 1;
     }
-    const QString package = QDir(QCoreApplication::applicationDirPath())
-                                .filePath(QStringLiteral("../skin/default.skin"));
-    if (!vobi::SkinPackage::Instance().Open(package)) {
-        std::fprintf(stderr, "test_bench: no skin package at %s\n", qPrintable(package));
+    if (!bench::OpenBuiltSkin("test_bench")) {
         return 1;
     }
     vobi::AppContext context;

@@ -24,6 +24,10 @@
 namespace vobi {
 namespace {
 
+using test::FilesBelow;
+using test::ReadFile;
+using test::WriteFile;
+
 using test::Fault;
 
 // The files the service serves to the download rows.
@@ -32,29 +36,6 @@ const QString kPicturePath = QStringLiteral("/Vobi/picture/a/apple.png");
 const std::string kSoundBody = test::Id3Sound(std::string(3000, 's'));
 const std::string kPictureBody = test::PngPicture() + std::string(3000, 'p');
 const std::string kPushBody = "[msg1]\r\nid=1\r\ntitle=hello\r\n";
-
-bool WriteFile(const QString& path, const std::string& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size());
-}
-
-std::string ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-// The files below folder (downloads leave nothing behind but whole files).
-QStringList FilesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        files << QDir(folder).relativeFilePath(it.next());
-    }
-    return files;
-}
 
 // What the account client tells the user when a request got no usable reply: the time-out
 // text when the service did not answer in time, else the generic network text.

@@ -24,32 +24,14 @@
 namespace vobi {
 namespace {
 
+using test::FilesBelow;
+using test::ReadFile;
+using test::WriteFile;
+
 using test::Fault;
 
 const QString kLessonPath = QStringLiteral("/read/30/1/1/1.swf");
 const std::string kLessonBody = "FWS\x0a" + test::RandomBytes(3000, 11);
-
-bool WriteFile(const QString& path, const std::string& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size());
-}
-
-std::string ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-QStringList FilesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        files << QDir(folder).relativeFilePath(it.next());
-    }
-    return files;
-}
 
 // The voice pack of one word, as the voice-pack window fetches it, into `folder`.
 QList<DownloadEntry> VoicePack(const QString& host, const QString& folder) {

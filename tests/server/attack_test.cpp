@@ -34,23 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kSecret[] = "secret-outside-the-content-folder";
 
-int Connect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Sends raw bytes and returns what came back until the peer closed or `limit` passed.
 std::string Exchange(int port, const std::string& request,
                      std::chrono::milliseconds limit = std::chrono::milliseconds(8000)) {
-    const int fd = Connect(port);
+    const int fd = test::ConnectLoopback(port);
     if (fd < 0) {
         return "<no connection>";
     }
@@ -218,7 +205,7 @@ TEST_F(AttackTest, AmbiguousBodyLengthsAreRefusedAndTheConnectionClosed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.substr(0, 120));
-        const int fd = Connect(server.port());
+        const int fd = test::ConnectLoopback(server.port());
         ASSERT_GE(fd, 0);
         ::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL);
         // The write side stays open: only the service may end the connection.
@@ -382,7 +369,7 @@ TEST_F(AttackTest, SlowBodiesDoNotStopOthers) {
     // a byte at a time for three seconds, while ordinary requests go on.
     std::vector<int> slow;
     for (int i = 0; i < 40; ++i) {
-        const int fd = Connect(server.port());
+        const int fd = test::ConnectLoopback(server.port());
         ASSERT_GE(fd, 0);
         const std::string head =
             i % 2 == 0 ? "POST /add.do?phone=1&product=x HTTP/1.1\r\nHost: x\r\nContent-Type: "

@@ -32,19 +32,6 @@ namespace {
 using test::ServerProcess;
 using Clock = std::chrono::steady_clock;
 
-int Connect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // True when the peer closed the connection within `limit` (anything it sent is dropped).
 bool ClosedWithin(int fd, std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
@@ -84,7 +71,7 @@ TEST(ServiceConnections, IdleAndTricklingClientsDoNotStarveRequests) {
     std::vector<int> idle;
     std::vector<int> slow;
     for (int i = 0; i < 200; ++i) {
-        const int fd = Connect(server.port());
+        const int fd = test::ConnectLoopback(server.port());
         ASSERT_GE(fd, 0);
         (i % 4 == 0 ? slow : idle).push_back(fd);
     }
@@ -137,7 +124,7 @@ TEST(ServiceConnections, TheLongestWaitingConnectionMakesRoom) {
     ASSERT_TRUE(server.started());
     std::vector<int> idle;
     for (int i = 0; i < 60; ++i) {
-        idle.push_back(Connect(server.port()));
+        idle.push_back(test::ConnectLoopback(server.port()));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LT(RequestMs(server.port()), 1000.0);
@@ -151,7 +138,7 @@ TEST(ServiceConnections, TheLongestWaitingConnectionMakesRoom) {
 TEST(ServiceConnections, KeptAliveAndPipelinedRequests) {
     ServerProcess server;
     ASSERT_TRUE(server.started());
-    const int fd = Connect(server.port());
+    const int fd = test::ConnectLoopback(server.port());
     ASSERT_GE(fd, 0);
     // Two requests in one piece, a body split across the head's piece and a later one.
     const std::string two =

@@ -14,6 +14,10 @@
 
 namespace vobi::test {
 
+// A raw TCP connection to `port` on the loopback address (for requests no HTTP client would
+// send); the socket, or -1.
+int ConnectLoopback(int port);
+
 // A vobi-server process on a free loopback port with temporary data and content
 // folders, started with the test hooks enabled; stopped when the object goes away.
 class ServerProcess {

@@ -180,6 +180,8 @@ void CHomePage::Apply(const Fetch& fetch, bool staleCheck) {
         ShowRanks(fetch.mine, true, false);
         ShowUserInfo(fetch.infoResult, fetch.info, staleCheck);
     }
+    ranksFetched_ = true;
+    ShowRankNote();
     if (!fetch_.Busy() && refreshed) {
         refreshed();
     }
@@ -680,6 +682,16 @@ void CHomePage::OptionChanged(const QString& name) {
         w.SetControlVisible(QStringLiteral("RankAll"), false);
         w.SetControlVisible(QStringLiteral("RankMy"), true);
     }
+    ShowRankNote();
+}
+
+// A ranking that neither the service nor the kept copy could fill says so instead of leaving
+// the panel blank.
+void CHomePage::ShowRankNote() {
+    WindowImplBase& w = host_.Window();
+    const bool mine = Online() && w.GetCheck(QStringLiteral("MyRank"));
+    const bool empty = (mine ? myRanks_ : allRanks_).isEmpty();
+    w.SetControlVisible(QStringLiteral("RankNote"), ranksFetched_ && empty);
 }
 
 void CHomePage::Timer(int id) {
@@ -713,6 +725,7 @@ QJsonObject CHomePage::State() const {
         {QStringLiteral("stars"), keepLevel_},
         {QStringLiteral("pictureGroup"), groups_.empty() ? -1 : group_},
         {QStringLiteral("ranks"), all},
+        {QStringLiteral("rankNote"), w.IsControlVisible(QStringLiteral("RankNote"))},
         {QStringLiteral("busy"), Busy()},
         {QStringLiteral("online"), infoFromService_},
     };

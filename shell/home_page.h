@@ -79,6 +79,7 @@ private:
     void StartFetch(int rankRefresh, bool staleCheck);
     void Apply(const Fetch& fetch, bool staleCheck);
     void ShowRanks(const QStringList& items, bool mine, bool log);
+    void ShowRankNote();
     void FillRankLists(const QStringList& items, const QString& names, const QString& scores);
     void ShowUserInfo(int result, const UserVobiInfo& info, bool staleCheck);
     void ShowCachedInfo();
@@ -119,6 +120,7 @@ private:
     QString rankText_;
     QStringList allRanks_;
     QStringList myRanks_;
+    bool ranksFetched_ = false;  // a ranking fetch has ended since the page was made
     std::vector<LinkGroup> groups_;
     int group_ = 0;
     int aboutTicks_ = 0;

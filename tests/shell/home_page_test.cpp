@@ -113,6 +113,7 @@ TEST_F(HomePageTest, OfflineUsesTheCachesOrQuestionMarks) {
     EXPECT_EQ(s["redFlowers"].toString(), QStringLiteral("?"));
     EXPECT_FALSE(s["signEnabled"].toBool());
     EXPECT_EQ(ListCount("Userlist"), 0);  // no cache yet
+    EXPECT_TRUE(s["rankNote"].toBool());  // the empty panel says why
 
     for (int i = 1; i <= 10; ++i) {
         WriteProfileString(UserDataPath("Leaderboard.dll"), "Leaderboard", QString::number(i),
@@ -129,6 +130,7 @@ TEST_F(HomePageTest, OfflineUsesTheCachesOrQuestionMarks) {
     EXPECT_EQ(s["redFlowers"].toString(), QStringLiteral("7"));
     EXPECT_TRUE(s["signEnabled"].toBool());
     EXPECT_EQ(ListCount("Userlist"), 10);
+    EXPECT_FALSE(s["rankNote"].toBool());
     EXPECT_EQ(frame_->GetControlText("SignDay"), QStringLiteral("3"));  // as stored
 }
 

@@ -1,12 +1,12 @@
 #include "account/protocol.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <random>
 #include <vector>
 
 namespace vobi::protocol {
@@ -78,13 +78,10 @@ void AppendRandomGroup(std::string& out) {
     // 62 does not divide 256: draw bytes and drop those that would bias the choice.
     int added = 0;
     while (added < 4) {
-        unsigned char bytes[16];
-        if (RAND_bytes(bytes, sizeof bytes) != 1) {
-            static thread_local std::mt19937 fallback{std::random_device{}()};
-            for (auto& b : bytes) {
-                b = static_cast<unsigned char>(fallback());
-            }
-        }
+        quint32 words[4];
+        QRandomGenerator::system()->fillRange(words);
+        unsigned char bytes[sizeof words];
+        std::memcpy(bytes, words, sizeof words);
         for (unsigned char b : bytes) {
             if (added == 4) {
                 break;
@@ -119,16 +116,29 @@ bool ValidSignatureParams(const SignatureParams& params) {
 }
 
 std::string Md5Hex(std::string_view data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(QByteArrayView(data.data(), static_cast<qsizetype>(data.size())));
+    const QByteArray digest = md5.result();
     std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHexDigits[digest[i] >> 4]);
-        hex.push_back(kHexDigits[digest[i] & 0x0F]);
+    hex.reserve(static_cast<std::size_t>(digest.size()) * 2);
+    for (const char c : digest) {
+        const auto b = static_cast<unsigned char>(c);
+        hex.push_back(kHexDigits[b >> 4]);
+        hex.push_back(kHexDigits[b & 0x0F]);
     }
     return hex;
+}
+
+bool ConstantTimeEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    // Every byte is compared: how long this takes tells nothing about where they differ.
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return difference == 0;
 }
 
 std::string MakeStamp(std::time_t now) {
@@ -169,8 +179,7 @@ StampCheck CheckStamp(std::string_view stamp, std::string_view signature, std::t
         return StampCheck::Stale;
     }
     const std::string expected = MakeSignature(stamp, params);
-    if (signature.size() != expected.size() ||
-        CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) != 0) {
+    if (!ConstantTimeEqual(signature, expected)) {
         return StampCheck::BadSignature;
     }
     return StampCheck::Ok;

@@ -2,7 +2,8 @@
 
 // Pieces of the account protocol that the program and the companion service share: the
 // request time stamp and its signature, the password scrambling and the query escaping.
-// Plain C++ on OpenSSL's libcrypto, so that the service links it without Qt.
+// Standard C++ apart from the MD5 digest and the secure random source, which come from Qt
+// Core (the service links Qt Core for them and nothing else of Qt).
 
 #include <cstdint>
 #include <ctime>
@@ -32,6 +33,9 @@ bool ValidSignatureParams(const SignatureParams& params);
 
 // 32 lowercase hexadecimal characters.
 std::string Md5Hex(std::string_view data);
+
+// True when both texts are the same bytes; the time taken depends on their length alone.
+bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
 // The time stamp: whole seconds since 1970 (low 32 bits, signed), in decimal.
 std::string MakeStamp(std::time_t now);

@@ -2,17 +2,81 @@
 
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "platform/zip_io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include <zip.h>
+#include <minizip/unzip.h>
 
 namespace vobi {
+namespace {
+
+// The open package: its file, the minizip handle on it and where each entry's directory
+// record is, by exact name and by name in ASCII lower case (the first of equal names wins).
+struct SkinArchive {
+    QFile file;
+    unzFile zip = nullptr;
+    QHash<QByteArray, unz64_file_pos> exact;
+    QHash<QByteArray, unz64_file_pos> folded;
+
+    ~SkinArchive() {
+        if (zip) {
+            unzClose(zip);
+        }
+    }
+};
+
+constexpr qint64 kMaxSkinEntry = 64 * 1024 * 1024;
+
+// Opens the package and lists its entries; an error text when it is no readable zip archive.
+std::unique_ptr<SkinArchive> OpenSkinArchive(const QString& path, QString* error) {
+    auto archive = std::make_unique<SkinArchive>();
+    archive->file.setFileName(path);
+    if (!archive->file.open(QIODevice::ReadOnly)) {
+        *error = archive->file.errorString();
+        return nullptr;
+    }
+    zlib_filefunc64_def io = ZipFunctionsFor(&archive->file);
+    archive->zip = unzOpen2_64(QFile::encodeName(path).constData(), &io);
+    if (!archive->zip) {
+        *error = QStringLiteral("not a zip archive");
+        return nullptr;
+    }
+    QByteArray name(0xFFFF, Qt::Uninitialized);  // the longest name a zip entry can have
+    int step = unzGoToFirstFile(archive->zip);
+    while (step == UNZ_OK) {
+        unz_file_info64 info{};
+        unz64_file_pos pos{};
+        if (unzGetCurrentFileInfo64(archive->zip, &info, name.data(),
+                                    static_cast<uLong>(name.size()), nullptr, 0, nullptr,
+                                    0) != UNZ_OK ||
+            unzGetFilePos64(archive->zip, &pos) != UNZ_OK) {
+            break;
+        }
+        const QByteArray key = name.left(static_cast<qsizetype>(info.size_filename));
+        if (!archive->exact.contains(key)) {
+            archive->exact.insert(key, pos);
+        }
+        const QByteArray folded = key.toLower();
+        if (!archive->folded.contains(folded)) {
+            archive->folded.insert(folded, pos);
+        }
+        step = unzGoToNextFile(archive->zip);
+    }
+    if (step != UNZ_END_OF_LIST_OF_FILE) {
+        *error = QStringLiteral("damaged central directory");
+        return nullptr;
+    }
+    return archive;
+}
+
+}  // namespace
 
 SkinPackage& SkinPackage::Instance() {
     static SkinPackage package;
@@ -27,17 +91,13 @@ SkinPackage::SkinPackage() {
 }
 
 SkinPackage::~SkinPackage() {
-    if (zip_) {
-        zip_close(static_cast<zip_t*>(zip_));
-    }
+    delete static_cast<SkinArchive*>(zip_);
 }
 
 bool SkinPackage::Open(const QString& packagePath) {
     QMutexLocker lock(&mutex_);
-    if (zip_) {
-        zip_close(static_cast<zip_t*>(zip_));
-        zip_ = nullptr;
-    }
+    delete static_cast<SkinArchive*>(zip_);
+    zip_ = nullptr;
     images_.clear();
     svgSources_.clear();
     svgKinds_.clear();
@@ -45,17 +105,13 @@ bool SkinPackage::Open(const QString& packagePath) {
     ++generation_;
     packagePath_ = packagePath;
     packageFolder_ = QFileInfo(packagePath).absolutePath();
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(packagePath).constData(), ZIP_RDONLY, &error);
-    if (!z) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        DebugTrace(QStringLiteral("skin package %1 cannot be opened: %2")
-                       .arg(packagePath, QString::fromUtf8(zip_error_strerror(&ze))));
-        zip_error_fini(&ze);
+    QString error;
+    std::unique_ptr<SkinArchive> archive = OpenSkinArchive(packagePath, &error);
+    if (!archive) {
+        DebugTrace(QStringLiteral("skin package %1 cannot be opened: %2").arg(packagePath, error));
         return false;
     }
-    zip_ = z;
+    zip_ = archive.release();
     return true;
 }
 
@@ -96,28 +152,18 @@ QByteArray SkinPackage::ReadFromZip(const QString& name, bool* found) {
     if (!zip_) {
         return {};
     }
-    zip_t* z = static_cast<zip_t*>(zip_);
+    SkinArchive* archive = static_cast<SkinArchive*>(zip_);
     const QByteArray utf8 = name.toUtf8();
-    zip_int64_t index = zip_name_locate(z, utf8.constData(), ZIP_FL_ENC_GUESS);
-    if (index < 0) {
-        index = zip_name_locate(z, utf8.constData(), ZIP_FL_NOCASE);
+    auto it = archive->exact.constFind(utf8);
+    if (it == archive->exact.constEnd()) {
+        it = archive->folded.constFind(utf8.toLower());
+        if (it == archive->folded.constEnd()) {
+            return {};
+        }
     }
-    if (index < 0) {
-        return {};
-    }
-    zip_stat_t st;
-    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
-        !(st.valid & ZIP_STAT_SIZE) || st.size > 64u * 1024 * 1024) {
-        return {};
-    }
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-    if (!f) {
-        return {};
-    }
-    QByteArray data(static_cast<qsizetype>(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(f, data.data(), st.size);
-    zip_fclose(f);
-    if (got != static_cast<zip_int64_t>(st.size)) {
+    QByteArray data;
+    if (unzGoToFilePos64(archive->zip, &*it) != UNZ_OK ||
+        !ReadCurrentZipEntry(archive->zip, kMaxSkinEntry, &data)) {
         DebugTrace(QStringLiteral("skin package: %1 is damaged").arg(name));
         return {};
     }

@@ -91,7 +91,7 @@ private:
     QString packagePath_;
     QString packageFolder_;
     QString overrideFolder_;
-    void* zip_ = nullptr;  // zip_t*
+    void* zip_ = nullptr;  // SkinArchive*
     QHash<QString, SkinImage> images_;
     QHash<QString, QByteArray> svgSources_;
     QHash<QString, bool> svgKinds_;  // IsSvg answers

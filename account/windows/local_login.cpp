@@ -1,15 +1,15 @@
 #include "account/windows/local_login.h"
 
+#include "account/protocol.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
 #include <QStringList>
 
 namespace vobi {
@@ -20,14 +20,8 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
 QByteArray Derive(const QByteArray& password, const QByteArray& salt, int iterations) {
-    QByteArray out(kHashBytes, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()),
-                          static_cast<int>(salt.size()), iterations, EVP_sha256(), kHashBytes,
-                          reinterpret_cast<unsigned char*>(out.data())) != 1) {
-        return {};
-    }
-    return out;
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt,
+                                              iterations, kHashBytes);
 }
 
 }  // namespace
@@ -37,10 +31,9 @@ QString LocalInfoPath(const QString& userName) {
 }
 
 QString HashLocalPassword(const QString& password) {
-    QByteArray salt(kSaltBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) {
-        return {};
-    }
+    quint32 words[kSaltBytes / 4];
+    QRandomGenerator::system()->fillRange(words);
+    const QByteArray salt(reinterpret_cast<const char*>(words), kSaltBytes);
     const QByteArray hash = Derive(password.toUtf8(), salt, kIterations);
     if (hash.isEmpty()) {
         return {};
@@ -69,7 +62,8 @@ bool CheckLocalLogin(const QString& userName, const QString& password) {
     }
     const QByteArray actual = Derive(password.toUtf8(), salt, iterations);
     return actual.size() == kHashBytes &&
-           CRYPTO_memcmp(actual.constData(), expected.constData(), kHashBytes) == 0;
+           protocol::ConstantTimeEqual(std::string_view(actual.constData(), kHashBytes),
+                                       std::string_view(expected.constData(), kHashBytes));
 }
 
 bool WriteLocalLogin(const QString& userName, const QString& record) {

@@ -62,6 +62,8 @@ TEST(ProtocolTest, StampAndSignature) {
     EXPECT_NE(m, protocol::MakeSignature("1700000000", other));
     // MD5 is the standard one.
     EXPECT_EQ(protocol::Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(protocol::Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(protocol::Md5Hex(std::string_view("a\0b", 3)), "70350f6027bce3713f6b76473084309b");
 
     const std::time_t now = 1700000000;
     using protocol::StampCheck;
@@ -73,6 +75,23 @@ TEST(ProtocolTest, StampAndSignature) {
     EXPECT_EQ(protocol::CheckStamp("", m, now, 300, params), StampCheck::Missing);
     EXPECT_FALSE(protocol::ValidSignatureParams({1, 30, 5, 0}));
     EXPECT_FALSE(protocol::ValidSignatureParams({1, 4, 20, 9}));
+}
+
+TEST(ProtocolTest, ConstantTimeEqualComparesEveryByte) {
+    const struct {
+        std::string_view a, b;
+        bool equal;
+    } cases[] = {{"", "", true},
+                 {"abc", "abc", true},
+                 {"abc", "abd", false},
+                 {"xbc", "abc", false},
+                 {"abc", "ab", false},
+                 {"", "a", false},
+                 {std::string_view("a\0c", 3), std::string_view("a\0d", 3), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));
+        EXPECT_EQ(protocol::ConstantTimeEqual(c.a, c.b), c.equal);
+    }
 }
 
 }  // namespace

@@ -492,5 +492,35 @@ TEST(LocalLogin, HashesAreSaltedAndChecked) {
     EXPECT_FALSE(CheckLocalLogin("amy", "123456"));
 }
 
+// Records made elsewhere with PBKDF2-HMAC-SHA256 are accepted: published known answers
+// (the last one is the first 32 bytes of RFC 7914's section 11 vector).
+TEST(LocalLogin, KnownPbkdf2Sha256Records) {
+    test::TempAppFolders folders;
+    const struct {
+        const char* password;
+        const char* saltHex;
+        int iterations;
+        const char* hashHex;
+    } cases[] = {
+        {"password", "73616c74", 1,
+         "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "73616c74", 2,
+         "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "73616c74", 4096,
+         "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"passwd", "73616c74", 1,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iterations);
+        ASSERT_TRUE(
+            WriteLocalLogin("amy", QStringLiteral("pbkdf2_sha256$%1$%2$%3")
+                                       .arg(c.iterations)
+                                       .arg(QLatin1String(c.saltHex), QLatin1String(c.hashHex))));
+        EXPECT_TRUE(CheckLocalLogin("amy", QString::fromUtf8(c.password)));
+        EXPECT_FALSE(CheckLocalLogin("amy", QString::fromUtf8(c.password) + u'x'));
+    }
+}
+
 }  // namespace
 }  // namespace vobi

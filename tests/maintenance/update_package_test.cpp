@@ -19,6 +19,9 @@ QString MakePackage(const test::TempFolder& folder, const QString& version) {
                  "#!/bin/sh\necho " + version.toUtf8() + " > \"$(dirname \"$0\")/ran\"\n");
     folder.write(QStringLiteral("source-") + version + QStringLiteral("/share/vobi/language.ini"),
                  "[Message]\nA=" + version.toUtf8() + "\n");
+    const QString helper =
+        folder.write(QStringLiteral("source-") + version + QStringLiteral("/lib/vobi/helper"), "x");
+    QFile::setPermissions(helper, QFile::permissions(helper) | QFile::ExeOwner);
     const QString package = folder.file(QStringLiteral("VobiSetupU-") + version);
     EXPECT_TRUE(BuildPackage(source, {version, QStringLiteral("bin/vobi")}, package));
     return package;
@@ -39,15 +42,17 @@ TEST(UpdatePackage, InstallsOverTheOldFilesAndTheProgramRuns) {
     ASSERT_TRUE(installed) << error.toStdString();
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/vobi")).isExecutable());
     EXPECT_FALSE(QFileInfo(prefix + QStringLiteral("/share/vobi/language.ini")).isExecutable());
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/lib/vobi/helper")).isExecutable());
     EXPECT_EQ(folder.read(QStringLiteral("prefix/share/vobi/keep.txt")), "user data");
     EXPECT_EQ(QProcess::execute(prefix + QStringLiteral("/bin/vobi"), {}), 0);
     EXPECT_EQ(folder.read(QStringLiteral("prefix/bin/ran")), "2.1\n");
     // No staging folder is left behind.
     EXPECT_EQ(QDir(prefix).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList({QStringLiteral("bin"), QStringLiteral("share")}));
+              QStringList({QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share")}));
 }
 
-// Writes a package by hand, with entry names a builder would not make.
+// Writes a package by hand, with entry names a builder would not make. Entries are stored
+// uncompressed, so that a test can find their bytes in the file.
 QString RawPackage(const test::TempFolder& folder, const QString& name,
                    const QList<std::pair<QByteArray, QByteArray>>& entries) {
     const QString path = folder.file(name);
@@ -57,7 +62,8 @@ QString RawPackage(const test::TempFolder& folder, const QString& name,
         void* copy = malloc(static_cast<size_t>(bytes.size() + 1));
         memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
         zip_source_t* s = zip_source_buffer(z, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
-        zip_file_add(z, entry.constData(), s, 0);
+        const zip_int64_t index = zip_file_add(z, entry.constData(), s, 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     zip_close(z);
     return path;
@@ -84,6 +90,8 @@ TEST(UpdatePackage, RefusedPackagesChangeNothing) {
          {{"vobi-package.ini", "[package]\nprogram=bin/vobi\n"}, {"files/bin/vobi", "x"}}},
         {"program outside",
          {{"vobi-package.ini", "[package]\nversion=3\nprogram=../x\n"}, {"files/bin/vobi", "x"}}},
+        {"name not UTF-8",
+         {{"vobi-package.ini", manifest}, {"files/bin/vobi", "x"}, {"files/\xff\xfe", "x"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -99,6 +107,35 @@ TEST(UpdatePackage, RefusedPackagesChangeNothing) {
                   "old");
         EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("evil"))));
     }
+    // Damaged after it was made: a byte of an entry changed (its CRC no longer matches), the
+    // archive cut short. The manifest alone is whole in the first, yet nothing is read.
+    const QString whole = RawPackage(
+        folder, QStringLiteral("whole.zip"),
+        {{"vobi-package.ini", manifest}, {"files/bin/vobi", "#!/bin/sh\nPAYLOAD TO BREAK\n"}});
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wholeFile.readAll();
+    ASSERT_EQ(bytes.count("PAYLOAD TO BREAK"), 1);
+    QByteArray flipped = bytes;
+    flipped.replace("PAYLOAD TO BREAK", "PAYLOAD TO BREAk");
+    const struct {
+        const char* why;
+        QByteArray bytes;
+    } damaged[] = {{"changed byte", flipped}, {"cut short", bytes.left(bytes.size() - 10)}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.why);
+        const QString package = folder.write(QStringLiteral("damaged.zip"), d.bytes);
+        const QString prefix = folder.file(QStringLiteral("prefix-damaged"));
+        folder.write(QStringLiteral("prefix-damaged/bin/vobi"), "old");
+        QString error;
+        EXPECT_FALSE(ReadPackageInfo(package, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("not a readable package")))
+            << error.toStdString();
+        EXPECT_FALSE(InstallPackage(package, prefix));
+        EXPECT_EQ(folder.read(QStringLiteral("prefix-damaged/bin/vobi")), "old");
+    }
+    EXPECT_TRUE(ReadPackageInfo(whole));
+
     // Not a zip archive at all.
     const QString junk = folder.write(QStringLiteral("junk"), "MZ not a package");
     EXPECT_FALSE(InstallPackage(junk, folder.file(QStringLiteral("prefix-junk"))));

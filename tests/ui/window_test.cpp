@@ -13,7 +13,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <zip.h>
+
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace vobi {
@@ -427,6 +430,52 @@ TEST(SkinPackageTest, DamagedPackagesDoNotOpen) {
         const QString path = folder.write(QString::fromUtf8(c.name) + "/default.skin", c.bytes);
         EXPECT_FALSE(SkinPackage::Instance().Open(path));
         EXPECT_FALSE(SkinPackage::Instance().IsOpen());
+    }
+    test::UseBuiltSkin();
+}
+
+// Names are found exactly first, then without regard to ASCII case (the first such entry);
+// an entry whose bytes no longer match its CRC is not read.
+TEST(SkinPackageTest, NameLookupAndDamagedEntries) {
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("default.skin"));
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(z, nullptr);
+    const std::pair<const char*, const char*> entries[] = {
+        {"Layout.xml", "<A/>"}, {"layout.XML", "<B/>"}, {"stored.xml", "<PAYLOAD TO BREAK/>"}};
+    for (const auto& [name, text] : entries) {
+        zip_source_t* s = zip_source_buffer(z, text, strlen(text), 0);
+        const zip_int64_t index = zip_file_add(z, name, s, 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.count("PAYLOAD TO BREAK"), 1);
+    bytes.replace("PAYLOAD TO BREAK", "PAYLOAD TO BREAk");
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    SkinPackage& skin = SkinPackage::Instance();
+    skin.SetOverrideFolder(QString());
+    ASSERT_TRUE(skin.Open(path));
+    const struct {
+        const char* name;
+        const char* text;  // nullptr: not found
+    } cases[] = {{"Layout.xml", "<A/>"},
+                 {"layout.XML", "<B/>"},
+                 {"LAYOUT.xml", "<A/>"},
+                 {"layout", nullptr},
+                 {"stored.xml", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool found = false;
+        const QByteArray read = skin.ReadFile(QString::fromUtf8(c.name), &found);
+        EXPECT_EQ(found, c.text != nullptr);
+        EXPECT_EQ(read, QByteArray(c.text ? c.text : ""));
     }
     test::UseBuiltSkin();
 }

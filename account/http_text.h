@@ -29,21 +29,25 @@ struct HttpTextResult {
     bool ok() const { return failure == HttpFailure::None; }
 };
 
-// Fetches a URL with a blocking GET. A 2xx status gives the body; any other status gives
-// HttpStatus with the body of the page. timeoutMs limits the connection, any stall of the
-// transfer (no data for that long, rounded up to whole seconds) and the whole request from
-// start to end; 0 leaves the defaults (60 s for the stall and for the whole request). A body
-// longer than 1 MiB is no reply. Every failure of the transfer except a cancellation is
-// recorded in "Error.txt" of the program folder ([UrlError]) with its error code.
-// The request ends early with Cancelled when the calling thread's cancel flag is raised
-// (see CancelScope) or when CancelAllTransfers was called.
-// Safe to call from any thread.
+// Fetches an http or https URL with a blocking GET. A 2xx status gives the body; any other
+// status gives HttpStatus with the body of the page. timeoutMs limits the connection, any
+// stall of the transfer (no data for that long, rounded up to whole seconds) and the whole
+// request from start to end; 0 leaves the defaults (60 s for the stall and for the whole
+// request). A body longer than 1 MiB is no reply. Up to 5 redirects are followed, to http
+// and https only and never from https to http. Every failure of the transfer except a
+// cancellation is recorded in "Error.txt" of the program folder ([UrlError]) with its error
+// code. The request ends early with Cancelled when the calling thread's cancel flag is
+// raised (see CancelScope) or when CancelAllTransfers was called.
+// Safe to call from any thread once the application object exists: the request waits in
+// an event loop of the calling thread (Qt Network), which never needs the HTTP library
+// below.
 HttpTextResult FetchText(const QString& url, int timeoutMs);
 
-// Starts the HTTP library (once per process) on the calling thread. Its TLS library keeps
-// per-thread state on the thread that starts it; started from a pool thread that ends after
-// the TLS library's clean-up at exit, that state would be lost. Request starters call this
-// on the UI thread before handing work to a worker.
+// Starts the HTTP library of the file transfers (downloads, uploads) once per process on the
+// calling thread. Its TLS library keeps per-thread state on the thread that starts it;
+// started from a pool thread that ends after the TLS library's clean-up at exit, that state
+// would be lost. Starters of such transfers call this on the UI thread before handing work
+// to a worker; text requests (FetchText) do not load the library.
 void InitHttpLibrary();
 
 // The text that request records write for a result: the body of a reply or an error page,

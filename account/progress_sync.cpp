@@ -103,6 +103,8 @@ CProgressSync::CProgressSync(QString baseUrl, int timeoutMs)
     : baseUrl_(std::move(baseUrl)), timeoutMs_(timeoutMs) {}
 
 void CProgressSync::Prepare(const ProgressSnapshot& snapshot) {
+    // The hard-word upload is a libcurl transfer; its windows prepare on the UI thread.
+    InitHttpLibrary();
     snapshot_ = snapshot;
     const QString user = EscapeQueryValue(snapshot.userId);
     firstUrl_ = QStringLiteral("uploadSme.do?userId=%1&bookId=%2&smeId=%3")

@@ -28,8 +28,8 @@ bool WaitForServiceRequests(int milliseconds);
 // Runs service calls on a worker and hands their results to the UI thread. A window owns
 // one as a member and starts its calls through it; the window stays responsive while a
 // call waits. When the owner goes away (or calls Cancel) before a result arrives, the
-// result is dropped and the transfer of the worker is aborted (libcurl checks the cancel
-// flag about once a second), so a stalled service holds neither the window nor the end of
+// result is dropped and the transfer of the worker is aborted (text requests check the
+// cancel flag every 50 ms), so a stalled service holds neither the window nor the end of
 // the process. Use from the UI thread only.
 class ServiceRequest {
 public:
@@ -43,7 +43,6 @@ public:
     template <typename Work, typename Done>
     void Start(Work work, Done done) {
         using Result = std::invoke_result_t<Work&>;
-        InitHttpLibrary();
         Cancel();
         auto cancel = std::make_shared<std::atomic<bool>>(false);
         cancel_ = cancel;

@@ -111,8 +111,9 @@ thread_local CancelFlag t_cancel;
 // and die here, so nothing of Qt Network is shared between threads or kept between requests.
 class TextTransfer {
 public:
-    TextTransfer(const QUrl& url, int timeoutMs)
-        : limitMs_(timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs),
+    TextTransfer(const QUrl& url, int timeoutMs, qint64 maxBytes, const QByteArray& accept)
+        : maxBytes_(maxBytes),
+          limitMs_(timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs),
           // The stall limit counts whole seconds.
           stallMs_(timeoutMs > 0 ? (timeoutMs + 999) / 1000 * 1000 : kDefaultTimeoutMs) {
         // The services are addressed directly: proxy settings of the environment would only
@@ -126,12 +127,15 @@ public:
         request.setMaximumRedirectsAllowed(kMaxRedirects);
         // The body as sent, so that its limit and its announced length mean the same bytes.
         request.setRawHeader("Accept-Encoding", "identity");
+        if (!accept.isEmpty()) {
+            request.setRawHeader("Accept", accept);
+        }
         request.setTransferTimeout(0);
         reply_.reset(manager_.get(request));
         reply_->setReadBufferSize(kReadBufferBytes);
     }
 
-    HttpTextResult Run();
+    HttpBytesResult Run();
 
 private:
     void Stop(HttpFailure failure, int code) {
@@ -150,6 +154,7 @@ private:
         return reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(known);
     }
 
+    const qint64 maxBytes_;
     const qint64 limitMs_;
     const qint64 stallMs_;
     QNetworkAccessManager manager_;
@@ -174,7 +179,7 @@ void TextTransfer::OnMetaData() {
         return;  // the body of a redirect is not read
     }
     bool known = false;
-    if (AnnouncedLength(&known) > kMaxReplyBytes && known) {
+    if (AnnouncedLength(&known) > maxBytes_ && known) {
         Stop(HttpFailure::BodyTooLong, kErrorBodyTooLong);
     }
 }
@@ -184,8 +189,8 @@ void TextTransfer::OnReadyRead() {
         return;
     }
     lastMovedMs_ = clock_.elapsed();
-    body_.append(reply_->read(kMaxReplyBytes + 1 - body_.size()));
-    if (body_.size() > kMaxReplyBytes) {
+    body_.append(reply_->read(maxBytes_ + 1 - body_.size()));
+    if (body_.size() > maxBytes_) {
         Stop(HttpFailure::BodyTooLong, kErrorBodyTooLong);
     }
 }
@@ -199,8 +204,8 @@ void TextTransfer::OnPoll() {
     }
 }
 
-HttpTextResult TextTransfer::Run() {
-    HttpTextResult result;
+HttpBytesResult TextTransfer::Run() {
+    HttpBytesResult result;
     QEventLoop loop;
     QObject::connect(reply_.get(), &QNetworkReply::metaDataChanged, &loop,
                      [this] { OnMetaData(); });
@@ -237,8 +242,8 @@ HttpTextResult TextTransfer::Run() {
         RecordFailure("2Error", ErrorCode(error, answered_));
         return result;
     }
-    body_.append(reply_->read(kMaxReplyBytes + 1 - body_.size()));
-    if (body_.size() > kMaxReplyBytes) {
+    body_.append(reply_->read(maxBytes_ + 1 - body_.size()));
+    if (body_.size() > maxBytes_) {
         result.failure = HttpFailure::BodyTooLong;
         RecordFailure("2Error", kErrorBodyTooLong);
         return result;
@@ -253,8 +258,7 @@ HttpTextResult TextTransfer::Run() {
     // A status other than 2xx comes with its page (Qt Network names it as an error of 200
     // and up): the caller gets both.
     result.status = status.toInt();
-    // Decoded as a whole, so that a character split between two reads stays intact.
-    result.body = QString::fromUtf8(body_);
+    result.body = body_;
     if (result.status < 200 || result.status > 299) {
         result.failure = HttpFailure::HttpStatus;
     }
@@ -268,8 +272,9 @@ void InitHttpLibrary() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-HttpTextResult FetchText(const QString& url, int timeoutMs) {
-    HttpTextResult result;
+HttpBytesResult FetchBytes(const QString& url, int timeoutMs, qint64 maxBytes,
+                           const QByteArray& accept) {
+    HttpBytesResult result;
     if (TransferCancelled()) {
         result.failure = HttpFailure::Cancelled;
         return result;
@@ -286,8 +291,18 @@ HttpTextResult FetchText(const QString& url, int timeoutMs) {
         RecordFailure("1Error", kErrorNoEventLoop);
         return result;
     }
-    TextTransfer transfer(address, timeoutMs);
+    TextTransfer transfer(address, timeoutMs, maxBytes, accept);
     return transfer.Run();
+}
+
+HttpTextResult FetchText(const QString& url, int timeoutMs) {
+    HttpBytesResult bytes = FetchBytes(url, timeoutMs, kMaxReplyBytes);
+    HttpTextResult result;
+    result.failure = bytes.failure;
+    result.status = bytes.status;
+    // Decoded as a whole, so that a character split between two reads stays intact.
+    result.body = QString::fromUtf8(bytes.body);
+    return result;
 }
 
 QString RecordText(const HttpTextResult& result) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -42,6 +43,20 @@ struct HttpTextResult {
 // an event loop of the calling thread (Qt Network), which never needs the HTTP library
 // below.
 HttpTextResult FetchText(const QString& url, int timeoutMs);
+
+// The bytes of a GET, for callers that decode the body themselves.
+struct HttpBytesResult {
+    HttpFailure failure = HttpFailure::None;
+    int status = 0;
+    QByteArray body;
+
+    bool ok() const { return failure == HttpFailure::None; }
+};
+
+// FetchText with the body kept as it came and a limit of the caller's: a body longer than
+// maxBytes is BodyTooLong. A non-empty `accept` is sent as the "Accept" header.
+HttpBytesResult FetchBytes(const QString& url, int timeoutMs, qint64 maxBytes,
+                           const QByteArray& accept = {});
 
 // Starts the HTTP library of the file transfers (downloads, uploads) once per process on the
 // calling thread. Its TLS library keeps per-thread state on the thread that starts it;

@@ -2,8 +2,6 @@
 
 #include <QThreadPool>
 
-#include <openssl/crypto.h>
-
 namespace vobi {
 
 namespace {
@@ -11,10 +9,6 @@ namespace {
 class RequestPool {
 public:
     RequestPool() {
-        // The workers sign requests with libcrypto, which keeps the state of the thread that
-        // starts it until its clean-up at exit: started here, on the UI thread, and not on a
-        // worker that may end after that clean-up.
-        OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
         // Requests mostly wait on the network: more of them than cores may run at once.
         pool_.setMaxThreadCount(8);
         pool_.setExpiryTimeout(30000);

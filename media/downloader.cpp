@@ -1,5 +1,6 @@
 #include "media/downloader.h"
 
+#include "account/http_text.h"
 #include "media/media_paths.h"
 #include "platform/codepage.h"
 #include "platform/trace.h"
@@ -54,12 +55,10 @@ struct TransferState {
     const std::atomic<bool>* cancel = nullptr;
     CURL* curl = nullptr;
     QString reportedPath;
-    QString tempPath;  // empty: collect into `text` instead of a file
+    QString tempPath;
     int fd = -1;
-    QByteArray text;
-    int64_t maxText = 0;
-    int64_t maxBytes = 0;  // file bodies
-    QByteArray head;       // the first kHeadBytes of a file body
+    int64_t maxBytes = 0;
+    QByteArray head;  // the first kHeadBytes of a file body
     int64_t written = 0;
     int64_t total = -1;  // from Content-Length; -1 unknown
     bool chunked = false;
@@ -93,7 +92,7 @@ bool Begin(TransferState* state) {
         state->refused = true;
         return false;
     }
-    if (length > (state->tempPath.isEmpty() ? state->maxText : state->maxBytes)) {
+    if (length > state->maxBytes) {
         state->refused = true;
         return false;
     }
@@ -111,33 +110,25 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         return CURL_WRITEFUNC_ERROR;
     }
     bool failed = false;
-    if (state->tempPath.isEmpty()) {
-        if (state->text.size() + static_cast<int64_t>(bytes) > state->maxText) {
-            state->refused = true;
-            return CURL_WRITEFUNC_ERROR;
+    if (state->written + static_cast<int64_t>(bytes) > state->maxBytes) {
+        state->refused = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (state->head.size() < kHeadBytes) {
+        state->head.append(
+            data, std::min(static_cast<qsizetype>(bytes), kHeadBytes - state->head.size()));
+    }
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::write(state->fd, data + done, bytes - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        state->text.append(data, static_cast<qsizetype>(bytes));
-    } else {
-        if (state->written + static_cast<int64_t>(bytes) > state->maxBytes) {
-            state->refused = true;
-            return CURL_WRITEFUNC_ERROR;
+        if (n <= 0) {
+            failed = true;
+            break;
         }
-        if (state->head.size() < kHeadBytes) {
-            state->head.append(
-                data, std::min(static_cast<qsizetype>(bytes), kHeadBytes - state->head.size()));
-        }
-        size_t done = 0;
-        while (done < bytes) {
-            const ssize_t n = ::write(state->fd, data + done, bytes - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                failed = true;
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
+        done += static_cast<size_t>(n);
     }
     if (!failed) {
         state->written += static_cast<int64_t>(bytes);
@@ -435,24 +426,27 @@ HRESULT HttpFileDownloader::DownloadUrl(const QString& url, const QString& targe
     return Transfer(url, path, target, disposition) == 0 ? S_OK : E_FAIL;
 }
 
-QString FetchText(const QString& url) {
-    try {
-        QByteArray normalized;
-        if (!ValidHttpUrl(url, &normalized)) {
-            return {};
-        }
-        const DownloadLimits limits = GetDownloadLimits();
-        TransferState state;
-        state.maxText = limits.maxTextBytes;
-        state.reportedPath = url;
-        if (!Perform(state, normalized, "Accept: text/html", limits.textTimeoutMs)) {
-            return {};
-        }
-        return FromAnsi(state.text);
-    } catch (const std::exception&) {
-        AppendLog(QStringLiteral("download image except."));
+// Through the text requests of Qt Network (account/http_text.h): a version or notice check does
+// not load the HTTP library of the file transfers.
+QString FetchText(const QString& url, bool* reached) {
+    if (reached) {
+        *reached = true;
+    }
+    // Checked with Qt's parser: the one of the HTTP library would load the library.
+    const QUrl address(url);
+    if (address.scheme() != QLatin1String("http") || address.host().isEmpty()) {
         return {};
     }
+    const DownloadLimits limits = GetDownloadLimits();
+    const HttpBytesResult result =
+        FetchBytes(address.toString(QUrl::FullyEncoded), static_cast<int>(limits.textTimeoutMs),
+                   limits.maxTextBytes, QByteArrayLiteral("text/html"));
+    if (reached) {
+        *reached = result.failure != HttpFailure::Timeout &&
+                   result.failure != HttpFailure::NameNotResolved &&
+                   result.failure != HttpFailure::Unreachable;
+    }
+    return result.ok() ? FromAnsi(result.body) : QString();
 }
 
 namespace {

@@ -121,8 +121,10 @@ private:
 
 // The body of a small text resource, decoded from the ANSI code page ("" on any failure,
 // also on a body that did not arrive whole, is longer than maxTextBytes or took longer
-// than textTimeoutMs). Sends "Accept: text/html".
-QString FetchText(const QString& url);
+// than textTimeoutMs). Sends "Accept: text/html". A text request (account/http_text.h): it
+// does not load the HTTP library of the file transfers. `reached`, when given, is set to
+// false when no server answered (no connection, or no answer in time), true otherwise.
+QString FetchText(const QString& url, bool* reached = nullptr);
 
 // The URL of a request: "http://" + host + the path with the characters a request line
 // cannot carry percent-escaped.

@@ -339,6 +339,16 @@ TEST_F(HomePageService, NoLocalPackageIsFetchedEvenWithoutAVersionPage) {
     EXPECT_EQ(GetPromotedStartPage(Ini()), QStringLiteral("http://nav.example/"));
 }
 
+// The update server cannot be reached: the package is not asked for, although the resource
+// server would have it.
+TEST_F(HomePageService, NothingIsDownloadedWhenTheUpdateServerCannotBeReached) {
+    Start(QByteArray());
+    EXPECT_EQ(RefreshHomePagePackage(data.path(), QStringLiteral("http://127.0.0.1:1"),
+                                     server->baseUrl()),
+              HomePageRefresh::DownloadFailed);
+    EXPECT_FALSE(QFileInfo::exists(Ini()));
+}
+
 TEST_F(HomePageService, VersionsCompareAsText) {
     struct Case {
         const char* page;

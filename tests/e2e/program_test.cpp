@@ -46,7 +46,8 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
     test::ProgramDriver vobi(root_, {"--service-url", server.baseUrl()});
     ASSERT_TRUE(vobi.Started());
     ASSERT_TRUE(vobi.WaitWindow("VobiWnd"));
-    // The HTTP library comes with the first request, not with the program.
+    // The HTTP library of the file transfers comes with the first download, not with the
+    // program; service requests do not need it.
     const qint64 pid = vobi.Process().processId();
     EXPECT_FALSE(test::LibraryMapped(pid, "libcurl"));
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnRegister"));
@@ -78,7 +79,6 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
     const QJsonObject state = vobi.State();
     EXPECT_TRUE(state.value("loggedIn").toBool());
     EXPECT_EQ(state.value("user").toString(), "xiaoming");
-    EXPECT_TRUE(test::LibraryMapped(pid, "libcurl"));
     EXPECT_TRUE(QFile::exists(vobi.DataDir() + "/User/xiaoming/LocalInfo.dll"));
     EXPECT_TRUE(QFile::exists(vobi.DataDir() + "/User/xiaoming/count.dll"));
 }

@@ -215,15 +215,23 @@ DictionaryStore& Dictionary(const QString& dir) {
     return dictionary;
 }
 
+// The hard-word book of a writer in `dir`, with the volume choice it reads.
+struct WriterBook {
+    explicit WriterBook(const QString& dir) : store(Dictionary(dir), selection) {
+        selection.countPath = dir + QStringLiteral("/count.dll");
+        store.userFolder = dir + u'/';
+        store.userFile = dir + QStringLiteral("/hard.db");
+        store.errorLogPath = dir + QStringLiteral("/Error.txt");
+    }
+    BookSelection selection;
+    HardWordStore store;
+};
+
 // Hard words added and removed one at a time as the card pages do: the book holds a
 // window of consecutive words that moves on.
 int HardWordWriter(const QString& dir) {
-    BookSelection selection;
-    selection.countPath = dir + QStringLiteral("/count.dll");
-    HardWordStore store(Dictionary(dir), selection);
-    store.userFolder = dir + u'/';
-    store.userFile = dir + QStringLiteral("/hard.db");
-    store.errorLogPath = dir + QStringLiteral("/Error.txt");
+    WriterBook book(dir);
+    HardWordStore& store = book.store;
     int low = -1;
     int high = -1;
     for (const QString& word : HardWords(store.userFile)) {
@@ -303,12 +311,8 @@ int CabinetWriter(const QString& dir) {
 // Word lists imported one after the other; when three lists are in the book, the words of
 // the oldest are removed one at a time.
 int ImportWriter(const QString& dir) {
-    BookSelection selection;
-    selection.countPath = dir + QStringLiteral("/count.dll");
-    HardWordStore store(Dictionary(dir), selection);
-    store.userFolder = dir + u'/';
-    store.userFile = dir + QStringLiteral("/hard.db");
-    store.errorLogPath = dir + QStringLiteral("/Error.txt");
+    WriterBook book(dir);
+    HardWordStore& store = book.store;
     static const QRegularExpression kWord(QStringLiteral("^imp([a-z]+)-([a-z]+)$"));
     auto batchOf = [](const QString& word) {
         const QString letters = kWord.match(word).captured(1);

@@ -5,6 +5,7 @@
 // measures how long the thread was ever kept from its events.
 
 #include "account/service_request.h"
+#include "media/downloader.h"
 #include "tests/server/server_process.h"
 #include "tests/support/fault_server.h"
 
@@ -56,6 +57,17 @@ inline QStringList FilesBelow(const QString& folder) {
 // beyond it (the address sanitizer and a loaded machine slow everything down).
 inline constexpr int kFaultTimeoutMs = 1500;
 inline constexpr int kFaultMarginMs = 3000;
+
+// Download limits that end every faulty download within the fault time-out (the stall limit
+// counts whole seconds): set for a fault suite, reset to the defaults after it.
+inline DownloadLimits FaultDownloadLimits() {
+    DownloadLimits limits;
+    limits.connectTimeoutMs = kFaultTimeoutMs;
+    limits.lowSpeedSeconds = 2;
+    limits.smallFileTimeoutMs = kFaultTimeoutMs;
+    limits.textTimeoutMs = kFaultTimeoutMs;
+    return limits;
+}
 // The longest the UI thread may go without handling its timer while requests wait.
 inline constexpr qint64 kLongestUiStallMs = 500;
 

@@ -60,12 +60,7 @@ protected:
         CAccountClient direct(servers_->service().baseUrl(), servers_->service().baseUrl());
         ASSERT_EQ(direct.Register("amy", "secret1", {}, false), 1)
             << direct.message().toStdString();
-        DownloadLimits limits;
-        limits.connectTimeoutMs = test::kFaultTimeoutMs;
-        limits.lowSpeedSeconds = 2;
-        limits.smallFileTimeoutMs = test::kFaultTimeoutMs;
-        limits.textTimeoutMs = test::kFaultTimeoutMs;
-        SetDownloadLimits(limits);
+        SetDownloadLimits(test::FaultDownloadLimits());
     }
     static void TearDownTestSuite() {
         SetDownloadLimits(DownloadLimits{});

@@ -64,12 +64,7 @@ protected:
         ASSERT_TRUE(servers_->started());
         const QString base = servers_->service().baseUrl();
         ASSERT_EQ(CAccountClient(base, base).Register("amy", "secret1", {}, false), 1);
-        DownloadLimits limits;
-        limits.connectTimeoutMs = test::kFaultTimeoutMs;
-        limits.lowSpeedSeconds = 2;
-        limits.smallFileTimeoutMs = test::kFaultTimeoutMs;
-        limits.textTimeoutMs = test::kFaultTimeoutMs;
-        SetDownloadLimits(limits);
+        SetDownloadLimits(test::FaultDownloadLimits());
     }
     static void TearDownTestSuite() {
         SetDownloadLimits(DownloadLimits{});

@@ -32,6 +32,9 @@ public:
     // Gives the UI library the skin package; false when the package is there but cannot be
     // read (start-up then ends as for a missing one).
     virtual bool SetSkinPackage(const QString& /*path*/) { return true; }
+    // Start-up shows no window before this step and may show one after it: whatever windows
+    // need that is prepared in the background is waited for here.
+    virtual void PrepareForWindows() {}
 
     // Shows the login window modally. Without a login window the program goes on as a
     // visitor. `userName` receives the name entered when the result is kLoginLoggedIn.

@@ -2,25 +2,46 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QByteArray>
+#include <QFontDatabase>
+#include <QStringList>
+
 namespace vobi {
 
 namespace {
 
+// The Noto CJK family whose regular face stays.
 constexpr char kChineseFamily[] = "Noto Sans CJK SC";
 
-constexpr char kWithoutChineseBold[] = R"(<?xml version="1.0"?>
+// The configuration rules: every face of the Noto CJK families is left out except the regular
+// face of kChineseFamily. Each face of these collections holds all the CJK glyphs (Chinese,
+// kana, hangul), so text in any CJK script still finds its glyphs there.
+QByteArray ChineseFaceRules() {
+    QByteArray rules = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <selectfont>
     <rejectfont>
+)";
+    for (const char* kind : {"Noto Sans CJK", "Noto Serif CJK", "Noto Sans Mono CJK"}) {
+        for (const char* region : {"SC", "TC", "JP", "KR", "HK"}) {
+            rules += QByteArray("      <pattern><patelt name=\"family\"><string>") + kind + ' ' +
+                     region + "</string></patelt></pattern>\n";
+        }
+    }
+    rules += QByteArray(R"(    </rejectfont>
+    <acceptfont>
       <pattern>
-        <patelt name="family"><string>Noto Sans CJK SC</string></patelt>
-        <patelt name="weight"><const>bold</const></patelt>
+        <patelt name="family"><string>)") +
+             kChineseFamily + R"(</string></patelt>
+        <patelt name="weight"><const>regular</const></patelt>
       </pattern>
-    </rejectfont>
+    </acceptfont>
   </selectfont>
 </fontconfig>
 )";
+    return rules;
+}
 
 // True when `config` lists a face of the Chinese family.
 bool HasChineseFace(FcConfig* config) {
@@ -44,12 +65,13 @@ FcConfig* CreateFontConfiguration() {
     if (!config) {
         return nullptr;
     }
+    const QByteArray rules = ChineseFaceRules();
     const bool ruled = FcConfigParseAndLoadFromMemory(
-        config, reinterpret_cast<const FcChar8*>(kWithoutChineseBold), FcTrue);
+        config, reinterpret_cast<const FcChar8*>(rules.constData()), FcTrue);
     if (ruled && FcConfigBuildFonts(config) && HasChineseFace(config)) {
         return config;
     }
-    // Without the rule: a system whose only Chinese face is the bold one keeps it.
+    // Without the rules: a system without the regular face keeps all the Chinese faces it has.
     FcConfigDestroy(config);
     return FcInitLoadConfigAndFonts();
 }
@@ -59,6 +81,44 @@ void LoadFontConfiguration() {
         FcConfigSetCurrent(config);  // takes its own reference
         FcConfigDestroy(config);
     }
+}
+
+FontPreparation::FontPreparation() : worker_([this] { Run(); }) {}
+
+FontPreparation::~FontPreparation() {
+    {
+        const std::lock_guard lock(mutex_);
+        cancelled_ = true;
+    }
+    changed_.notify_one();
+    Wait();
+}
+
+void FontPreparation::ApplicationReady() {
+    {
+        const std::lock_guard lock(mutex_);
+        applicationReady_ = true;
+    }
+    changed_.notify_one();
+}
+
+void FontPreparation::Wait() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void FontPreparation::Run() {
+    LoadFontConfiguration();
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return applicationReady_ || cancelled_; });
+        if (!applicationReady_) {
+            return;
+        }
+    }
+    // Qt reads the font list once per process, at the first use of a font.
+    QFontDatabase::families();
 }
 
 }  // namespace vobi

@@ -49,7 +49,8 @@ QFont MakeUiFont(const QString& family, int pixelSize, bool bold, bool italic, b
     if (!families.contains(QStringLiteral("Andika"))) {
         families << QStringLiteral("Andika");
     }
-    families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Noto Color Emoji");
+    families << QStringLiteral("WenQuanYi Micro Hei") << QStringLiteral("Noto Sans CJK SC")
+             << QStringLiteral("Noto Color Emoji");
     f.setFamilies(families);
     f.setPixelSize(pixelSize > 0 ? pixelSize : 14);
     f.setBold(bold);

@@ -28,9 +28,12 @@ namespace vobi {
 
 class CControlUI;
 
-// Fonts: "宋体", "微软雅黑" and other Chinese system names map to Noto Sans CJK SC; every
+// Fonts: "宋体", "微软雅黑" and other Chinese system names map to the Chinese face; every
 // font lists the child-friendly Latin face (Andika, with IPA) first so English words and
-// phonetics use it and Chinese falls through to Noto Sans CJK SC.
+// phonetics use it, and Chinese falls through to WenQuanYi Micro Hei, then Noto Sans CJK SC
+// for what the first lacks. The Chinese face is a TrueType one: text in a CFF face (Noto's)
+// is blended with gamma tables that cost the first window ~2 ms to build, and its face
+// takes longer to open.
 QFont MakeUiFont(const QString& family, int pixelSize, bool bold = false, bool italic = false,
                  bool underline = false);
 // Fonts defined with shared="true" in any layout, and the default font of windows that

@@ -222,7 +222,11 @@ TEST(LayoutTest, ClassDefaultsThenStylesThenOwnAttributes) {
     EXPECT_EQ(b.pm.FindControl(QStringLiteral("styled"))->GetFont(), 5);
     EXPECT_EQ(b.pm.FindControl(QStringLiteral("own"))->GetTextColor(), QColor(0x33, 0x33, 0x33));
     EXPECT_EQ(b.pm.GetFont(5).pixelSize(), 30);
-    EXPECT_TRUE(b.pm.GetFont(5).families().contains(QStringLiteral("Noto Sans CJK SC")));
+    // Latin first, then the Chinese face, then the Chinese fallback.
+    const QStringList families = b.pm.GetFont(5).families();
+    EXPECT_EQ(families.mid(0, 3),
+              (QStringList{QStringLiteral("Andika"), QStringLiteral("WenQuanYi Micro Hei"),
+                           QStringLiteral("Noto Sans CJK SC")}));
 }
 
 // Pixels of `rect` close to `color`.

@@ -10,13 +10,11 @@
 // handle, CURLE_FAILED_INIT), and the trace says why once.
 
 #define CURL_DISABLE_TYPECHECK 1
-#include "platform/trace.h"
+#include "platform/library_on_demand.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
-#include <mutex>
 
 namespace vobi {
 namespace {
@@ -47,55 +45,31 @@ struct CurlFunctions {
     decltype(&::curl_mime_filedata) mimeFiledata = nullptr;
 };
 
-template <typename F>
-bool Resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // The functions, all of them or none.
 const CurlFunctions* Curl() {
-    static std::once_flag once;
-    static CurlFunctions functions;
-    static bool loaded = false;
-    std::call_once(once, [] {
-        // Kept loaded for the life of the process: handles and callbacks live in it.
-        void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            DebugTrace(QStringLiteral("%1 cannot be loaded: %2")
-                           .arg(QLatin1String(kLibrary), QString::fromLocal8Bit(dlerror())));
-            return;
-        }
-        CurlFunctions f;
-        loaded = Resolve(library, "curl_global_init", f.globalInit) &&
-                 Resolve(library, "curl_easy_init", f.easyInit) &&
-                 Resolve(library, "curl_easy_cleanup", f.easyCleanup) &&
-                 Resolve(library, "curl_easy_reset", f.easyReset) &&
-                 Resolve(library, "curl_easy_setopt", f.easySetopt) &&
-                 Resolve(library, "curl_easy_perform", f.easyPerform) &&
-                 Resolve(library, "curl_easy_getinfo", f.easyGetinfo) &&
-                 Resolve(library, "curl_free", f.free) &&
-                 Resolve(library, "curl_slist_append", f.slistAppend) &&
-                 Resolve(library, "curl_slist_free_all", f.slistFreeAll) &&
-                 Resolve(library, "curl_url", f.url) &&
-                 Resolve(library, "curl_url_cleanup", f.urlCleanup) &&
-                 Resolve(library, "curl_url_get", f.urlGet) &&
-                 Resolve(library, "curl_url_set", f.urlSet) &&
-                 Resolve(library, "curl_mime_init", f.mimeInit) &&
-                 Resolve(library, "curl_mime_free", f.mimeFree) &&
-                 Resolve(library, "curl_mime_addpart", f.mimeAddpart) &&
-                 Resolve(library, "curl_mime_name", f.mimeName) &&
-                 Resolve(library, "curl_mime_filename", f.mimeFilename) &&
-                 Resolve(library, "curl_mime_type", f.mimeType) &&
-                 Resolve(library, "curl_mime_filedata", f.mimeFiledata);
-        if (loaded) {
-            functions = f;
-        } else {
-            DebugTrace(QStringLiteral("%1 lacks a function the program uses")
-                           .arg(QLatin1String(kLibrary)));
-        }
+    return LoadFunctionsOnce<CurlFunctions>(kLibrary, [](void* library, CurlFunctions& f) {
+        return Resolve(library, "curl_global_init", f.globalInit) &&
+               Resolve(library, "curl_easy_init", f.easyInit) &&
+               Resolve(library, "curl_easy_cleanup", f.easyCleanup) &&
+               Resolve(library, "curl_easy_reset", f.easyReset) &&
+               Resolve(library, "curl_easy_setopt", f.easySetopt) &&
+               Resolve(library, "curl_easy_perform", f.easyPerform) &&
+               Resolve(library, "curl_easy_getinfo", f.easyGetinfo) &&
+               Resolve(library, "curl_free", f.free) &&
+               Resolve(library, "curl_slist_append", f.slistAppend) &&
+               Resolve(library, "curl_slist_free_all", f.slistFreeAll) &&
+               Resolve(library, "curl_url", f.url) &&
+               Resolve(library, "curl_url_cleanup", f.urlCleanup) &&
+               Resolve(library, "curl_url_get", f.urlGet) &&
+               Resolve(library, "curl_url_set", f.urlSet) &&
+               Resolve(library, "curl_mime_init", f.mimeInit) &&
+               Resolve(library, "curl_mime_free", f.mimeFree) &&
+               Resolve(library, "curl_mime_addpart", f.mimeAddpart) &&
+               Resolve(library, "curl_mime_name", f.mimeName) &&
+               Resolve(library, "curl_mime_filename", f.mimeFilename) &&
+               Resolve(library, "curl_mime_type", f.mimeType) &&
+               Resolve(library, "curl_mime_filedata", f.mimeFiledata);
     });
-    return loaded ? &functions : nullptr;
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QByteArray>
-#include <QFontDatabase>
-#include <QStringList>
 
 namespace vobi {
 
@@ -81,44 +79,6 @@ void LoadFontConfiguration() {
         FcConfigSetCurrent(config);  // takes its own reference
         FcConfigDestroy(config);
     }
-}
-
-FontPreparation::FontPreparation() : worker_([this] { Run(); }) {}
-
-FontPreparation::~FontPreparation() {
-    {
-        const std::lock_guard lock(mutex_);
-        cancelled_ = true;
-    }
-    changed_.notify_one();
-    Wait();
-}
-
-void FontPreparation::ApplicationReady() {
-    {
-        const std::lock_guard lock(mutex_);
-        applicationReady_ = true;
-    }
-    changed_.notify_one();
-}
-
-void FontPreparation::Wait() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-}
-
-void FontPreparation::Run() {
-    LoadFontConfiguration();
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return applicationReady_ || cancelled_; });
-        if (!applicationReady_) {
-            return;
-        }
-    }
-    // Qt reads the font list once per process, at the first use of a font.
-    QFontDatabase::families();
 }
 
 }  // namespace vobi

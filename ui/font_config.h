@@ -10,10 +10,6 @@
 // system fonts without a bold face are drawn), no bold file is opened and mapped, and each
 // font match has thirty faces fewer to weigh. Latin faces keep their bold.
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 using FcConfig = struct _FcConfig;
 
 namespace vobi {
@@ -27,34 +23,5 @@ FcConfig* CreateFontConfiguration();
 // font list (before the first font is used); a failure leaves fontconfig's default in place.
 // Takes a few milliseconds: the application object can be made meanwhile on another thread.
 void LoadFontConfiguration();
-
-// The process's fonts, prepared on a worker while start-up goes on: the configuration at once
-// (LoadFontConfiguration), then, once the application object exists, Qt's font list. Nothing
-// may use a font from its making until Wait() returns: made before the application object,
-// waited for before the first window is made.
-class FontPreparation {
-public:
-    FontPreparation();
-    // Leaves out what has not begun and waits for the worker.
-    ~FontPreparation();
-    FontPreparation(const FontPreparation&) = delete;
-    FontPreparation& operator=(const FontPreparation&) = delete;
-
-    // The application object is made: the worker reads the font list once the configuration
-    // is in place.
-    void ApplicationReady();
-    // Returns once the worker is done. Call it before the first window is made and before the
-    // application object goes (the worker uses its font database).
-    void Wait();
-
-private:
-    void Run();
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool applicationReady_ = false;
-    bool cancelled_ = false;
-    std::thread worker_;
-};
 
 }  // namespace vobi

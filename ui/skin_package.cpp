@@ -4,13 +4,12 @@
 #include "platform/trace.h"
 #include "platform/zip_io.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
-#include <QPainter>
-#include <QSvgRenderer>
 
 #include <minizip/unzip.h>
 
@@ -239,23 +238,22 @@ quint64 SkinPackage::Generation() const {
 
 namespace {
 
+// Drawn by Qt's image reader: its SVG plugin, and the SVG library with it, is loaded with the
+// first picture rather than at process start (WindowPreparation loads it on its worker).
 SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) {
-        return {};
+    QBuffer buffer;
+    buffer.setData(svg);
+    QImageReader reader(&buffer, "svg");
+    if (size.isEmpty()) {
+        size = reader.size();  // the document's own
     }
     if (size.isEmpty()) {
-        size = renderer.defaultSize();
-    }
-    if (size.isEmpty()) {
         return {};
     }
-    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
+    reader.setScaledSize(size * dpr);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return {};
     }
     image.setDevicePixelRatio(dpr);
     SkinImage out;

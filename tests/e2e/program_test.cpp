@@ -47,9 +47,11 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
     ASSERT_TRUE(vobi.Started());
     ASSERT_TRUE(vobi.WaitWindow("VobiWnd"));
     // The HTTP library of the file transfers comes with the first download, not with the
-    // program; service requests do not need it.
+    // program; service requests do not need it. No database is opened before the login
+    // either, so SQLite is not loaded yet.
     const qint64 pid = vobi.Process().processId();
     EXPECT_FALSE(test::LibraryMapped(pid, "libcurl"));
+    EXPECT_FALSE(test::LibraryMapped(pid, "libsqlite3"));
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnRegister"));
     const QJsonArray windows = vobi.Request(R"({"cmd":"windows"})").value("windows").toArray();
     ASSERT_EQ(windows.size(), 2);
@@ -76,6 +78,7 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
     vobi.Request(QJsonObject{{"cmd", "click"}, {"window", message}, {"control", "btnsure"}});
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnLogin"));
     ASSERT_TRUE(vobi.WaitWindow("VobiMainFrame", 20000));
+    EXPECT_TRUE(test::LibraryMapped(pid, "libsqlite3"));  // loaded with the user's books
     const QJsonObject state = vobi.State();
     EXPECT_TRUE(state.value("loggedIn").toBool());
     EXPECT_EQ(state.value("user").toString(), "xiaoming");

@@ -1,0 +1,54 @@
+#include "ui/window_preparation.h"
+
+#include "ui/font_config.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QStringList>
+
+namespace vobi {
+
+WindowPreparation::WindowPreparation() : worker_([this] { Run(); }) {}
+
+WindowPreparation::~WindowPreparation() {
+    {
+        const std::lock_guard lock(mutex_);
+        cancelled_ = true;
+    }
+    changed_.notify_one();
+    Wait();
+}
+
+void WindowPreparation::ApplicationReady() {
+    {
+        const std::lock_guard lock(mutex_);
+        applicationReady_ = true;
+    }
+    changed_.notify_one();
+}
+
+void WindowPreparation::Wait() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void WindowPreparation::Run() {
+    LoadFontConfiguration();
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return applicationReady_ || cancelled_; });
+        if (!applicationReady_) {
+            return;
+        }
+    }
+    QFontDatabase::families();
+    // A one-pixel document: reading it loads the plugin.
+    QByteArray svg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
+    QBuffer buffer(&svg);
+    QImageReader(&buffer, "svg").read();
+}
+
+}  // namespace vobi

@@ -54,6 +54,33 @@ std::vector<RegistryEntry>& Registry() {
 int g_nextId = 1;
 quint64 g_order = 0;
 
+// What lies outside the corners of `r` rounded with radii `rx` and `ry` (clamped to half the
+// sides, as QPainterPath::addRoundedRect does): per corner, the region between its two edges
+// and its quarter ellipse. Built directly, with no path subtraction at every paint.
+QPainterPath OutsideRoundCorners(const QRectF& r, qreal rx, qreal ry) {
+    rx = qMin(rx, r.width() / 2);
+    ry = qMin(ry, r.height() / 2);
+    const QSizeF ellipse(2 * rx, 2 * ry);
+    QPainterPath path;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.left() + rx, r.top());
+    path.arcTo(QRectF(r.topLeft(), ellipse), 90, 90);
+    path.closeSubpath();
+    path.moveTo(r.topRight());
+    path.lineTo(r.right(), r.top() + ry);
+    path.arcTo(QRectF(QPointF(r.right() - 2 * rx, r.top()), ellipse), 0, 90);
+    path.closeSubpath();
+    path.moveTo(r.bottomRight());
+    path.lineTo(r.right() - rx, r.bottom());
+    path.arcTo(QRectF(QPointF(r.right() - 2 * rx, r.bottom() - 2 * ry), ellipse), 270, 90);
+    path.closeSubpath();
+    path.moveTo(r.bottomLeft());
+    path.lineTo(r.left(), r.bottom() - ry);
+    path.arcTo(QRectF(QPointF(r.left(), r.bottom() - 2 * ry), ellipse), 180, 90);
+    path.closeSubpath();
+    return path;
+}
+
 }  // namespace
 
 // The Qt window of a WindowImplBase: paints the control tree and turns Qt input into
@@ -130,13 +157,10 @@ protected:
         owner_->pm_.Paint(p, e->rect());
         if (round.width() > 0 && translucent && !isMaximized()) {
             // Clear what lies outside the round corners, with soft edges.
-            QPainterPath outside;
-            outside.addRect(QRectF(rect()));
-            QPainterPath inside;
-            inside.addRoundedRect(QRectF(rect()), round.width(), round.height());
             p.setRenderHint(QPainter::Antialiasing);
             p.setCompositionMode(QPainter::CompositionMode_Clear);
-            p.fillPath(outside.subtracted(inside), Qt::black);
+            p.fillPath(OutsideRoundCorners(QRectF(rect()), round.width(), round.height()),
+                       Qt::black);
         }
     }
 

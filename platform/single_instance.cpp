@@ -1,9 +1,19 @@
 #include "platform/single_instance.h"
 
+#include "platform/trace.h"
+
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace vobi {
 namespace {
@@ -15,20 +25,38 @@ constexpr char kShowAck[] = "ok\n";
 
 SingleInstance::SingleInstance(const QString& id, const QString& folder, QObject* parent)
     : QObject(parent) {
-    const QString lockPath = QDir(folder).absoluteFilePath(id + QStringLiteral(".lock"));
-    lock_ = std::make_unique<QLockFile>(lockPath);
-    lock_->setStaleLockTime(0);  // stale only when its owner process is gone
+    lockPath_ = QDir(folder).absoluteFilePath(id + QStringLiteral(".lock"));
     // Socket names must stay short; derive one from the lock's path.
     const QByteArray hash =
-        QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        QCryptographicHash::hash(lockPath_.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     serverName_ = QStringLiteral("vobi-") + QString::fromLatin1(hash);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+    }
+}
 
 bool SingleInstance::TryAcquire() {
-    if (!lock_->tryLock(0)) {
-        return false;
+    if (lockFd_ < 0) {
+        const int fd =
+            ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // Without a lock file there is no telling whether another copy runs: this one runs.
+            DebugTrace(QStringLiteral("cannot open the lock file %1: %2")
+                           .arg(lockPath_, QString::fromLocal8Bit(std::strerror(errno))));
+        } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) {
+                return false;
+            }
+            DebugTrace(QStringLiteral("cannot lock %1: %2")
+                           .arg(lockPath_, QString::fromLocal8Bit(std::strerror(error))));
+        } else {
+            lockFd_ = fd;
+        }
     }
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);

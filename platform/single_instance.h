@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-
-#include <memory>
 
 class QLocalServer;
 
 namespace vobi {
 
-// One running copy per user (and per configuration folder). The first copy holds a lock
+// One running copy per user (and per configuration folder). The first copy holds a lock on a
 // file and listens on a local socket; a later copy finds the lock taken and asks the first
-// one, through the socket, to show its main window.
+// one, through the socket, to show its main window. The lock is the kernel's (flock): it goes
+// with the process however the process ends, so a copy that crashed never blocks a start, and
+// taking it writes nothing to disk.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -34,8 +33,9 @@ signals:
 private:
     void OnConnection();
 
+    QString lockPath_;
     QString serverName_;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1;
     QLocalServer* server_ = nullptr;
 };
 

@@ -146,7 +146,7 @@ TEST(SingleInstance, SecondCopyAsksTheFirstToShow) {
     int shows = 0;
     QObject::connect(&first, &SingleInstance::showRequested, [&shows] { ++shows; });
 
-    // The second copy must be another process: a lock file is shared within one.
+    // The second copy is another process, as in use.
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VOBI_TEST_LOCK_DIR", dir.path());
@@ -161,6 +161,22 @@ TEST(SingleInstance, SecondCopyAsksTheFirstToShow) {
     }
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     EXPECT_EQ(shows, 1);
+}
+
+// The lock goes with the copy that holds it: a lock file left behind by a copy that ended
+// (here with the old contents of a pid and host) does not block, and a copy that holds it
+// blocks any other, in this process too.
+TEST(SingleInstance, TheLockGoesWithItsHolderNotWithTheFile) {
+    test::TempFolder dir;
+    dir.write("_KAPO_VOBI_RUN_MUTEX_.lock", "4242\nvobi\nhost\n");
+    {
+        SingleInstance first("_KAPO_VOBI_RUN_MUTEX_", dir.path());
+        ASSERT_TRUE(first.TryAcquire());
+        SingleInstance second("_KAPO_VOBI_RUN_MUTEX_", dir.path());
+        EXPECT_FALSE(second.TryAcquire());
+    }
+    SingleInstance next("_KAPO_VOBI_RUN_MUTEX_", dir.path());
+    EXPECT_TRUE(next.TryAcquire());
 }
 
 TEST(SingleInstance, SecondCopyHelper) {

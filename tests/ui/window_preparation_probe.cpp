@@ -12,6 +12,13 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The font configuration is kept for the life of the process, as in the program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     if (argc > 1 && QByteArray(argv[1]) == "--end-early") {
         const vobi::WindowPreparation windows;

@@ -239,7 +239,8 @@ quint64 SkinPackage::Generation() const {
 namespace {
 
 // Drawn by Qt's image reader: its SVG plugin, and the SVG library with it, is loaded with the
-// first picture rather than at process start (WindowPreparation loads it on its worker).
+// first picture rather than at process start (WindowPreparation::Finish loads it before the
+// first window).
 SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
     QBuffer buffer;
     buffer.setData(svg);

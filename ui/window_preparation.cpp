@@ -13,12 +13,7 @@ namespace vobi {
 WindowPreparation::WindowPreparation() : worker_([this] { Run(); }) {}
 
 WindowPreparation::~WindowPreparation() {
-    {
-        const std::lock_guard lock(mutex_);
-        cancelled_ = true;
-    }
-    changed_.notify_one();
-    Wait();
+    End();
 }
 
 void WindowPreparation::ApplicationReady() {
@@ -29,7 +24,26 @@ void WindowPreparation::ApplicationReady() {
     changed_.notify_one();
 }
 
-void WindowPreparation::Wait() {
+void WindowPreparation::Finish() {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    // A one-pixel document: reading it loads the plugin, and the SVG library with it.
+    QByteArray svg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
+    QBuffer buffer(&svg);
+    QImageReader(&buffer, "svg").read();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void WindowPreparation::End() {
+    {
+        const std::lock_guard lock(mutex_);
+        cancelled_ = true;
+    }
+    changed_.notify_one();
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -45,10 +59,6 @@ void WindowPreparation::Run() {
         }
     }
     QFontDatabase::families();
-    // A one-pixel document: reading it loads the plugin.
-    QByteArray svg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
-    QBuffer buffer(&svg);
-    QImageReader(&buffer, "svg").read();
 }
 
 }  // namespace vobi

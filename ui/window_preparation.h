@@ -1,6 +1,6 @@
 #pragma once
 
-// What the first window needs, prepared on a worker while start-up goes on.
+// What the first window needs, prepared while start-up goes on.
 
 #include <condition_variable>
 #include <mutex>
@@ -8,25 +8,29 @@
 
 namespace vobi {
 
-// Prepares on a worker: the process's font configuration at once (LoadFontConfiguration,
-// font_config.h), then, once the application object exists, Qt's font list and the image
-// reader's SVG plugin (the skin's pictures are SVG documents). Each is loaded once per process,
-// at its first use: done here, none of it falls on the first window's paint. Nothing may use a font
-// from the making of this object until Wait() returns: make it before the application object, wait
-// for it before the first window is made.
+// Prepares the first window's fonts on a worker: the process's font configuration at once
+// (LoadFontConfiguration, font_config.h), then, once the application object exists, Qt's font
+// list. Finish() adds the image reader's SVG plugin (the skin's pictures are SVG documents) on
+// the calling thread while the worker ends. Each of these is loaded once per process, at its
+// first use: done here, none of it falls on the first window's paint. Nothing may use a font
+// from the making of this object until Finish() returns: make it before the application
+// object, finish it before the first window is shown.
 class WindowPreparation {
 public:
     WindowPreparation();
-    // Leaves out what has not begun and waits for the worker.
+    // End().
     ~WindowPreparation();
     WindowPreparation(const WindowPreparation&) = delete;
     WindowPreparation& operator=(const WindowPreparation&) = delete;
 
     // The application object is made: the worker goes on once the configuration is in place.
     void ApplicationReady();
-    // Returns once the worker is done. Call it before the first window is made and before the
-    // application object goes (the worker uses its font database and plugin paths).
-    void Wait();
+    // Loads the SVG plugin, then waits for the worker. After ApplicationReady(); at once when
+    // called again.
+    void Finish();
+    // Leaves out what the worker has not begun and waits for it. Call it before the
+    // application object goes (the worker uses its font database).
+    void End();
 
 private:
     void Run();
@@ -35,6 +39,7 @@ private:
     std::condition_variable changed_;
     bool applicationReady_ = false;
     bool cancelled_ = false;
+    bool finished_ = false;
     std::thread worker_;
 };
 

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     vobi::WindowPreparation windows;
     QApplication app(argc, argv);
     windows.ApplicationReady();
-    windows.Wait();
+    windows.Finish();
     const QStringList families = QFontDatabase::families();
     QFile maps(QStringLiteral("/proc/self/maps"));
     const bool svgLoaded = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Svg");

@@ -32,12 +32,15 @@ public:
     // Gives the UI library the skin package; false when the package is there but cannot be
     // read (start-up then ends as for a missing one).
     virtual bool SetSkinPackage(const QString& /*path*/) { return true; }
-    // Start-up shows no window before this step and may show one after it: whatever windows
-    // need that is prepared in the background is waited for here.
+    // Finishes what windows need that is prepared in the background; at once when it is
+    // done. Start-up calls it before each window it shows itself (the error box, the
+    // installer offer, the player's installation); RunLogin calls it before it shows the login
+    // window, which it may build first.
     virtual void PrepareForWindows() {}
 
-    // Shows the login window modally. Without a login window the program goes on as a
-    // visitor. `userName` receives the name entered when the result is kLoginLoggedIn.
+    // Shows the login window modally, once PrepareForWindows returned. Without a login window
+    // the program goes on as a visitor. `userName` receives the name entered when the result is
+    // kLoginLoggedIn.
     virtual int RunLogin(QString& /*userName*/) { return kLoginVisitor; }
 
     // Loads the user's hard-word book.

@@ -239,8 +239,7 @@ quint64 SkinPackage::Generation() const {
 namespace {
 
 // Drawn by Qt's image reader: its SVG plugin, and the SVG library with it, is loaded with the
-// first picture rather than at process start (WindowPreparation::Finish loads it before the
-// first window).
+// first picture rather than at process start (LoadSvgRenderer).
 SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
     QBuffer buffer;
     buffer.setData(svg);
@@ -409,6 +408,10 @@ void SkinPackage::ClearCaches() {
     svgKinds_.clear();
     markup_.clear();
     ++generation_;
+}
+
+void LoadSvgRenderer() {
+    RenderSvg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)", QSize(), 1);
 }
 
 }  // namespace vobi

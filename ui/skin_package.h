@@ -99,4 +99,8 @@ private:
     QHash<QString, std::shared_ptr<const MarkupNode>> markup_;
 };
 
+// Loads what draws SVG pictures (the image reader's plugin and the SVG library) by drawing a
+// one-pixel document, so the first picture does not.
+void LoadSvgRenderer();
+
 }  // namespace vobi

@@ -1,11 +1,9 @@
 #include "ui/window_preparation.h"
 
 #include "ui/font_config.h"
+#include "ui/skin_package.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QStringList>
 
 namespace vobi {
@@ -29,10 +27,7 @@ void WindowPreparation::Finish() {
         return;
     }
     finished_ = true;
-    // A one-pixel document: reading it loads the plugin, and the SVG library with it.
-    QByteArray svg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
-    QBuffer buffer(&svg);
-    QImageReader(&buffer, "svg").read();
+    LoadSvgRenderer();
     if (worker_.joinable()) {
         worker_.join();
     }

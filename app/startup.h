@@ -58,19 +58,20 @@ public:
     virtual void ShowStartupError(const QString& caption, const QString& text);
 };
 
-// The entry point: folders, settings (read into the context's), "/sethomepage", then
-// RunApplication. Returns the process exit code (0).
+// The entry point: folders, the application-data folder's seeding (SeedAppDataFolder, on a
+// worker, done before the book selection is read after the login), settings (read into the
+// context's), "/sethomepage", then the run sequence: single instance, skin check, updater
+// gate, player check, login, book selection, dictionary paths, hard-word book, main window,
+// event loop. Returns the process exit code (0).
 int VobiMain(const QStringList& arguments, StartupServices& services, AppContext& context);
-
-// The run sequence after the settings are loaded: single instance, skin check, updater
-// gate, player check, login, book selection, dictionary paths, hard-word book, main
-// window, event loop. Returns 0 in every case.
-int RunApplication(StartupServices& services, AppContext& context);
 
 // Copies every file below the installation's appdata/ folder into the application-data
 // folder where it is missing there. A copy seeded earlier is replaced when the installed file
 // changed (a program update) and the copy itself did not; a file that came from elsewhere or
-// was changed since is never overwritten. Returns the number of files copied.
+// was changed since is never overwritten. Returns the number of files copied. The installed
+// files are what the main window's pages use (sounds, the game, the home-page package, word
+// lists); nothing that start-up reads before the login ends (the settings, the registry
+// file, the remembered passwords) comes from there.
 int SeedAppDataFolder();
 
 }  // namespace vobi

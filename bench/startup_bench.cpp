@@ -1,4 +1,4 @@
-// Starts the real program on the sample content and measures, as medians of 10 runs:
+// Starts the real program on the sample content and measures, as medians of 20 runs:
 // process start to the login window shown, the visitor click to the main window shown,
 // the same start measure for a minimal Qt window made by this benchmark, the resident
 // memory with the main window shown, and a tab switch with a full repaint.
@@ -133,11 +133,12 @@ double ResidentMiB(qint64 pid) {
     return 0;
 }
 
-// Ten starts of the program next to ten of the minimal window, on the platform that `env`
-// names; prints the figures with `prefix` before each name.
+// Twenty starts of the program, each after one of the minimal window (a start's time drifts
+// with the machine's load by a fifth or more: twenty keep the medians steady), on the
+// platform that `env` names; prints the figures with `prefix` before each name.
 bool Measure(const QProcessEnvironment& env, const QTemporaryDir& root, const QString& appDir,
              const QString& prefix) {
-    constexpr int kRuns = 10;
+    constexpr int kRuns = 20;
     std::vector<double> baseline, login, visitor, rss, tabs;
     for (int run = 0; run < kRuns; ++run) {
         baseline.push_back(BaselineStartMs(env));

@@ -411,7 +411,10 @@ void SkinPackage::ClearCaches() {
 }
 
 void LoadSvgRenderer() {
-    RenderSvg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)", QSize(), 1);
+    // An image, not a pixmap: this may run on a worker.
+    QBuffer buffer;
+    buffer.setData(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
+    QImageReader(&buffer, "svg").read();
 }
 
 }  // namespace vobi

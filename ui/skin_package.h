@@ -100,7 +100,8 @@ private:
 };
 
 // Loads what draws SVG pictures (the image reader's plugin and the SVG library) by drawing a
-// one-pixel document, so the first picture does not.
+// one-pixel document, so the first picture does not. Safe on any thread (Qt hands the plugin
+// to the main thread).
 void LoadSvgRenderer();
 
 }  // namespace vobi

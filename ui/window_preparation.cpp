@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <utility>
+
 namespace vobi {
 
 WindowPreparation::WindowPreparation() : worker_([this] { Run(); }) {}
@@ -27,7 +29,9 @@ void WindowPreparation::Finish() {
         return;
     }
     finished_ = true;
-    LoadSvgRenderer();
+    if (ClaimSvgPlugin()) {
+        LoadSvgRenderer();
+    }
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -54,6 +58,14 @@ void WindowPreparation::Run() {
         }
     }
     QFontDatabase::families();
+    if (ClaimSvgPlugin()) {
+        LoadSvgRenderer();
+    }
+}
+
+bool WindowPreparation::ClaimSvgPlugin() {
+    const std::lock_guard lock(mutex_);
+    return !cancelled_ && !std::exchange(svgClaimed_, true);
 }
 
 }  // namespace vobi

@@ -169,6 +169,12 @@ protected:
         QWidget::resizeEvent(e);
     }
 
+    // Keyboard focus coming to the window or leaving it changes nothing the window draws
+    // (its controls repaint themselves when their own focus changes); QWidget's handlers
+    // would repaint the whole window each time it is activated or deactivated.
+    void focusInEvent(QFocusEvent* /*e*/) override {}
+    void focusOutEvent(QFocusEvent* /*e*/) override {}
+
     void mousePressEvent(QMouseEvent* e) override {
         const QPoint pt = e->position().toPoint();
         if (e->button() == Qt::LeftButton) {

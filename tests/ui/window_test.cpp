@@ -357,6 +357,36 @@ TEST_F(WindowTest, EditBoxOpensANativeEditWindowWhileEditing) {
     EXPECT_NE(FocusedWindowClassName(), QStringLiteral("EditWnd"));
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* e) override {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(WindowTest, FocusComingAndGoingDoesNotRepaintTheWindow) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    w.ShowWindow();
+    test::Pump(100);  // shown, painted, activated
+    QWidget* host = w.GetHostWidget();
+    PaintCounter counter;
+    host->installEventFilter(&counter);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(host, &in);
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(host, &out);
+    test::Pump(100);
+    EXPECT_EQ(counter.paints, 0);
+    // A change of what it shows still repaints it.
+    w.SetControlText(QStringLiteral("title"), QStringLiteral("新"));
+    EXPECT_TRUE(test::PumpUntil([&] { return counter.paints > 0; }));
+    host->removeEventFilter(&counter);
+}
+
 TEST_F(WindowTest, EscapeClosesADialogWithResultZero) {
     TestWnd w;
     ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));

@@ -16,10 +16,12 @@
 namespace vobi {
 namespace {
 
-// The open package: its file, the minizip handle on it and where each entry's directory
-// record is, by exact name and by name in ASCII lower case (the first of equal names wins).
+// The open package: its file (or its bytes, read whole), the minizip handle on it and where
+// each entry's directory record is, by exact name and by name in ASCII lower case (the first
+// of equal names wins).
 struct SkinArchive {
     QFile file;
+    QBuffer bytes;
     unzFile zip = nullptr;
     QHash<QByteArray, unz64_file_pos> exact;
     QHash<QByteArray, unz64_file_pos> folded;
@@ -33,6 +35,11 @@ struct SkinArchive {
 
 constexpr qint64 kMaxSkinEntry = 64 * 1024 * 1024;
 
+// A package up to this size is read whole when it is opened: minizip reads its directory and
+// entries in small pieces, each a seek and a read, which then cost no system call (the sample
+// skin's directory alone took about a thousand).
+constexpr qint64 kMaxSkinInMemory = 16 * 1024 * 1024;
+
 // Opens the package and lists its entries; an error text when it is no readable zip archive.
 std::unique_ptr<SkinArchive> OpenSkinArchive(const QString& path, QString* error) {
     auto archive = std::make_unique<SkinArchive>();
@@ -41,7 +48,19 @@ std::unique_ptr<SkinArchive> OpenSkinArchive(const QString& path, QString* error
         *error = archive->file.errorString();
         return nullptr;
     }
-    zlib_filefunc64_def io = ZipFunctionsFor(&archive->file);
+    QIODevice* device = &archive->file;
+    if (archive->file.size() <= kMaxSkinInMemory) {
+        const qint64 size = archive->file.size();
+        archive->bytes.setData(archive->file.readAll());
+        if (archive->bytes.size() != size) {
+            *error = QStringLiteral("cannot read the file: %1").arg(archive->file.errorString());
+            return nullptr;
+        }
+        archive->file.close();
+        archive->bytes.open(QIODevice::ReadOnly);
+        device = &archive->bytes;
+    }
+    zlib_filefunc64_def io = ZipFunctionsFor(device);
     archive->zip = unzOpen2_64(QFile::encodeName(path).constData(), &io);
     if (!archive->zip) {
         *error = QStringLiteral("not a zip archive");

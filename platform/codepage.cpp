@@ -2,11 +2,13 @@
 
 #include <iconv.h>
 
+#include <QStringView>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -109,6 +111,26 @@ QByteArray CurrentCodePage() {
     return g_codePage;
 }
 
+// True for code pages in which every byte below 0x80 stands for that ASCII character alone
+// (multi-byte sequences start at 0x81 or above): text in ASCII then converts byte for byte,
+// without opening a conversion (the first one loads the code page's module).
+bool KeepsAscii(const QByteArray& codePage) {
+    static const char* const kAsciiCodePages[] = {"GBK",   "CP936", "GB2312", "GB18030", "BIG5",
+                                                  "CP950", "UTF-8", "UTF8",   "CP1252"};
+    return std::any_of(
+        std::begin(kAsciiCodePages), std::end(kAsciiCodePages),
+        [&codePage](const char* name) { return codePage.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool IsAscii(const QByteArray& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 QByteArray AnsiCodePage() {
@@ -130,13 +152,21 @@ bool SetAnsiCodePage(const QByteArray& name) {
 }
 
 QByteArray ToAnsi(const QString& text) {
+    const QByteArray codePage = CurrentCodePage();
+    if (IsAscii(text) && KeepsAscii(codePage)) {
+        return text.toLatin1();
+    }
     // UTF-16 input: skip one code unit (2 bytes) past anything unconvertible.
     QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    return Convert(CurrentCodePage(), kUtf16, utf16, "?", 2);
+    return Convert(codePage, kUtf16, utf16, "?", 2);
 }
 
 QString FromAnsi(const QByteArray& bytes) {
-    QByteArray utf8 = Convert("UTF-8", CurrentCodePage(), bytes, "\xEF\xBF\xBD", 1);
+    const QByteArray codePage = CurrentCodePage();
+    if (IsAscii(bytes) && KeepsAscii(codePage)) {
+        return QString::fromLatin1(bytes);
+    }
+    QByteArray utf8 = Convert("UTF-8", codePage, bytes, "\xEF\xBF\xBD", 1);
     return QString::fromUtf8(utf8);
 }
 

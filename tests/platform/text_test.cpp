@@ -27,6 +27,21 @@ TEST(CodePage, CanBeConfigured) {
     ASSERT_TRUE(SetAnsiCodePage("GBK"));
 }
 
+TEST(CodePage, AsciiStaysByteForByteWhereTheCodePageKeepsIt) {
+    const QByteArray ascii("[Window]\r\nName=tom\\x~\t\x01\x7f");
+    for (const char* codePage : {"GBK", "gb18030", "BIG5", "UTF-8", "CP1252"}) {
+        SCOPED_TRACE(codePage);
+        ASSERT_TRUE(SetAnsiCodePage(codePage));
+        EXPECT_EQ(ToAnsi(QString::fromLatin1(ascii)), ascii);
+        EXPECT_EQ(FromAnsi(ascii), QString::fromLatin1(ascii));
+    }
+    // Shift JIS reads the backslash as a yen sign and the tilde as an overline: converted.
+    ASSERT_TRUE(SetAnsiCodePage("SHIFT_JIS"));
+    EXPECT_EQ(FromAnsi("a\\b~"), QStringLiteral("a\u00A5b\u203E"));
+    ASSERT_TRUE(SetAnsiCodePage("GBK"));
+    EXPECT_EQ(FromAnsi(ToAnsi(QStringLiteral("三年级 Unit 1"))), QStringLiteral("三年级 Unit 1"));
+}
+
 struct FormatCase {
     const char* name;
     QString format;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared libraries loaded with the first call of one of their functions instead of at process
-// start (curl_on_demand.cpp, sqlite_on_demand.cpp). A library so loaded stays loaded for the
-// life of the process: handles and callbacks live in it.
+// start (curl_on_demand.cpp, sqlite_on_demand.cpp, mspack_on_demand.cpp, sodium_on_demand.cpp).
+// A library so loaded stays loaded for the life of the process: handles and callbacks live in
+// it.
 
 #include <dlfcn.h>
 

@@ -48,12 +48,12 @@ TEST_F(Program, RegistersAndLogsInAgainstTheService) {
     ASSERT_TRUE(vobi.WaitWindow("VobiWnd"));
     // The HTTP library of the file transfers comes with the first download, not with the
     // program; service requests do not need it. No database is opened before the login
-    // either, so SQLite is not loaded yet, and the settings read so far are plain ASCII, which
-    // needs no code page converter.
+    // either, so SQLite is not loaded yet, nor the cabinet and signature libraries, and the
+    // settings read so far are plain ASCII, which needs no code page converter.
     const qint64 pid = vobi.Process().processId();
-    EXPECT_FALSE(test::LibraryMapped(pid, "libcurl"));
-    EXPECT_FALSE(test::LibraryMapped(pid, "libsqlite3"));
-    EXPECT_FALSE(test::LibraryMapped(pid, "gconv/GBK"));
+    for (const char* library : {"libcurl", "libsqlite3", "libmspack", "libsodium", "gconv/GBK"}) {
+        EXPECT_FALSE(test::LibraryMapped(pid, library)) << library;
+    }
     ASSERT_TRUE(vobi.Click("VobiWnd", "BtnRegister"));
     const QJsonArray windows = vobi.Request(R"({"cmd":"windows"})").value("windows").toArray();
     ASSERT_EQ(windows.size(), 2);

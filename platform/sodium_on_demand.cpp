@@ -4,12 +4,14 @@
 // Signatures are checked on update packages, long after the first window. The functions
 // below have libsodium's names and signatures, so code written against <sodium.h> links
 // against them unchanged; each forwards to the real function, looked up once, on first use,
-// from any thread. Without the library on the system sodium_init() fails (-1), as libsodium
-// reports a failure, and the trace says why once; callers use no other function then.
+// from any thread. Without the library on the system every call fails the way libsodium
+// reports a failure (-1: sodium_init() fails, no signature verifies), and the trace says why
+// once.
 
 #include "platform/library_on_demand.h"
 
 #include <sodium.h>
+#include <string.h>
 
 namespace vobi {
 namespace {
@@ -40,11 +42,6 @@ const SodiumFunctions* Sodium() {
     });
 }
 
-// The table once sodium_init() succeeded: the callers use no other function before.
-const SodiumFunctions& Loaded() {
-    return *Sodium();
-}
-
 }  // namespace
 }  // namespace vobi
 
@@ -55,30 +52,41 @@ int sodium_init(void) {
     return f ? f->sodium_init() : -1;
 }
 
+// Wipes the memory even without the library: secrets never stay behind.
 void sodium_memzero(void* const pnt, const size_t len) {
-    vobi::Loaded().sodium_memzero(pnt, len);
+    if (const auto* f = vobi::Sodium()) {
+        f->sodium_memzero(pnt, len);
+    } else {
+        explicit_bzero(pnt, len);
+    }
 }
 
 int crypto_sign_init(crypto_sign_state* state) {
-    return vobi::Loaded().crypto_sign_init(state);
+    const auto* f = vobi::Sodium();
+    return f ? f->crypto_sign_init(state) : -1;
 }
 
 int crypto_sign_update(crypto_sign_state* state, const unsigned char* m, unsigned long long mlen) {
-    return vobi::Loaded().crypto_sign_update(state, m, mlen);
+    const auto* f = vobi::Sodium();
+    return f ? f->crypto_sign_update(state, m, mlen) : -1;
 }
 
 int crypto_sign_final_create(crypto_sign_state* state, unsigned char* sig,
                              unsigned long long* siglen_p, const unsigned char* sk) {
-    return vobi::Loaded().crypto_sign_final_create(state, sig, siglen_p, sk);
+    const auto* f = vobi::Sodium();
+    return f ? f->crypto_sign_final_create(state, sig, siglen_p, sk) : -1;
 }
 
+// Without the library no signature is valid.
 int crypto_sign_final_verify(crypto_sign_state* state, const unsigned char* sig,
                              const unsigned char* pk) {
-    return vobi::Loaded().crypto_sign_final_verify(state, sig, pk);
+    const auto* f = vobi::Sodium();
+    return f ? f->crypto_sign_final_verify(state, sig, pk) : -1;
 }
 
 int crypto_sign_seed_keypair(unsigned char* pk, unsigned char* sk, const unsigned char* seed) {
-    return vobi::Loaded().crypto_sign_seed_keypair(pk, sk, seed);
+    const auto* f = vobi::Sodium();
+    return f ? f->crypto_sign_seed_keypair(pk, sk, seed) : -1;
 }
 
 }  // extern "C"

@@ -408,26 +408,34 @@ void CPaintManagerUI::Invalidate() {
     }
 }
 
-void CPaintManagerUI::UpdateLayout(bool force) {
+bool CPaintManagerUI::LayOut(bool force) {
     if (!root_) {
-        return;
+        return false;
     }
     const QSize size = host_ ? host_->size() : initSize_;
     if (!force && !needLayout_ && size == laidOutSize_) {
-        return;
+        return false;
     }
     inLayout_ = true;
     needLayout_ = false;
     laidOutSize_ = size;
     root_->SetPos(QRect(QPoint(0, 0), size));
     inLayout_ = false;
-    if (host_) {
+    return true;
+}
+
+void CPaintManagerUI::UpdateLayout(bool force) {
+    if (LayOut(force) && host_) {
         host_->update();
     }
 }
 
 void CPaintManagerUI::Paint(QPainter& painter, const QRect& dirty) {
-    UpdateLayout();
+    // A layout made by this paint is painted by it when it covers the whole window (a window's
+    // first paint): only a partial paint leaves the rest of the window to repaint.
+    if (LayOut(false) && host_ && !dirty.contains(host_->rect())) {
+        host_->update();
+    }
     if (root_) {
         root_->DoPaint(painter, dirty);
     }

@@ -155,6 +155,8 @@ public:
     QWidget* GetNativeEdit() const { return nativeEdit_; }
 
 private:
+    // Lays the tree out when something changed or `force`; true when it did.
+    bool LayOut(bool force);
     // A picture description resolved to the picture drawn at one size and pixel ratio.
     struct ResolvedKey {
         QString desc;

@@ -387,6 +387,22 @@ TEST_F(WindowTest, FocusComingAndGoingDoesNotRepaintTheWindow) {
     host->removeEventFilter(&counter);
 }
 
+TEST_F(WindowTest, AShownWindowIsPaintedOnce) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    QWidget* host = w.GetHostWidget();
+    PaintCounter counter;
+    host->installEventFilter(&counter);
+    w.ShowWindow();
+    test::Pump(150);
+    // The first paint lays the window out and paints that layout: no second paint follows.
+    EXPECT_EQ(counter.paints, 1);
+    // A new size lays it out again and paints it.
+    host->resize(host->width() + 20, host->height());
+    EXPECT_TRUE(test::PumpUntil([&] { return counter.paints > 1; }));
+    host->removeEventFilter(&counter);
+}
+
 TEST_F(WindowTest, EscapeClosesADialogWithResultZero) {
     TestWnd w;
     ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));

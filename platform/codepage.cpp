@@ -17,6 +17,7 @@ namespace {
 
 std::mutex g_mutex;
 QByteArray g_codePage = "GBK";
+bool g_keepsAscii = true;  // KeepsAscii(g_codePage)
 constexpr const char* kUtf16 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
 
 // The conversion descriptors of this thread, opened once per pair of encodings: opening
@@ -106,8 +107,11 @@ QByteArray Convert(const QByteArray& to, const QByteArray& from, const QByteArra
     return out;
 }
 
-QByteArray CurrentCodePage() {
+QByteArray CurrentCodePage(bool* keepsAscii = nullptr) {
     std::lock_guard lock(g_mutex);
+    if (keepsAscii) {
+        *keepsAscii = g_keepsAscii;
+    }
     return g_codePage;
 }
 
@@ -148,12 +152,14 @@ bool SetAnsiCodePage(const QByteArray& name) {
     iconv_close(cd);
     std::lock_guard lock(g_mutex);
     g_codePage = name;
+    g_keepsAscii = KeepsAscii(name);
     return true;
 }
 
 QByteArray ToAnsi(const QString& text) {
-    const QByteArray codePage = CurrentCodePage();
-    if (IsAscii(text) && KeepsAscii(codePage)) {
+    bool keepsAscii = false;
+    const QByteArray codePage = CurrentCodePage(&keepsAscii);
+    if (keepsAscii && IsAscii(text)) {
         return text.toLatin1();
     }
     // UTF-16 input: skip one code unit (2 bytes) past anything unconvertible.
@@ -162,8 +168,9 @@ QByteArray ToAnsi(const QString& text) {
 }
 
 QString FromAnsi(const QByteArray& bytes) {
-    const QByteArray codePage = CurrentCodePage();
-    if (IsAscii(bytes) && KeepsAscii(codePage)) {
+    bool keepsAscii = false;
+    const QByteArray codePage = CurrentCodePage(&keepsAscii);
+    if (keepsAscii && IsAscii(bytes)) {
         return QString::fromLatin1(bytes);
     }
     QByteArray utf8 = Convert("UTF-8", codePage, bytes, "\xEF\xBF\xBD", 1);

@@ -49,8 +49,7 @@ std::unique_ptr<SkinArchive> OpenSkinArchive(const QString& path, QString* error
         return nullptr;
     }
     QIODevice* device = &archive->file;
-    if (archive->file.size() <= kMaxSkinInMemory) {
-        const qint64 size = archive->file.size();
+    if (const qint64 size = archive->file.size(); size <= kMaxSkinInMemory) {
         archive->bytes.setData(archive->file.readAll());
         if (archive->bytes.size() != size) {
             *error = QStringLiteral("cannot read the file: %1").arg(archive->file.errorString());
@@ -258,8 +257,10 @@ quint64 SkinPackage::Generation() const {
 namespace {
 
 // Drawn by Qt's image reader: its SVG plugin, and the SVG library with it, is loaded with the
-// first picture rather than at process start (LoadSvgRenderer).
-SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
+// first picture rather than at process start (LoadSvgRenderer). The document at `size` (its
+// own when empty; set to it) and `dpr`; null when it cannot be drawn. An image, not a pixmap:
+// safe on any thread.
+QImage DrawSvg(const QByteArray& svg, QSize& size, qreal dpr) {
     QBuffer buffer;
     buffer.setData(svg);
     QImageReader reader(&buffer, "svg");
@@ -270,7 +271,11 @@ SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
         return {};
     }
     reader.setScaledSize(size * dpr);
-    QImage image = reader.read();
+    return reader.read();
+}
+
+SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
+    QImage image = DrawSvg(svg, size, dpr);
     if (image.isNull()) {
         return {};
     }
@@ -430,10 +435,8 @@ void SkinPackage::ClearCaches() {
 }
 
 void LoadSvgRenderer() {
-    // An image, not a pixmap: this may run on a worker.
-    QBuffer buffer;
-    buffer.setData(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
-    QImageReader(&buffer, "svg").read();
+    QSize size;
+    DrawSvg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)", size, 1);
 }
 
 }  // namespace vobi

@@ -10,7 +10,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -19,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -85,15 +89,28 @@ public:
         env.insert("VOBI_AUTOMATION", socket);
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The socket is awaited without polling: polling every half millisecond took a good
+        // part of a core from the program being measured (which uses two at start-up), and
+        // the minimal window it is compared with is awaited with a blocking read.
+        QFileSystemWatcher folder({QFileInfo(socket).absolutePath()});
+        QEventLoop loop;
+        QObject::connect(&folder, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
+        QTimer wake;  // a late look, should the program end without ever listening
+        QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+        wake.start(100);
         timer_.start();
         process_.start(ProgramPath("vobi"), {"--app-dir", appDir, "--data-dir", dataDir,
                                              "--service-url", "http://127.0.0.1:1"});
-        while (timer_.elapsed() < 30000) {
+        while (timer_.elapsed() < 30000 && process_.state() != QProcess::NotRunning) {
             socket_.connectToServer(socket);
             if (socket_.waitForConnected(2)) {
                 break;
             }
-            QThread::usleep(500);
+            if (QFileInfo::exists(socket)) {
+                QThread::usleep(200);  // bound, not listening yet
+            } else {
+                loop.exec();
+            }
         }
     }
     ~Program() {

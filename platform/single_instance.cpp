@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include "platform/private_socket.h"
 #include "platform/trace.h"
 
 #include <QCryptographicHash>
@@ -29,7 +30,8 @@ SingleInstance::SingleInstance(const QString& id, const QString& folder, QObject
     // Socket names must stay short; derive one from the lock's path.
     const QByteArray hash =
         QCryptographicHash::hash(lockPath_.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    serverName_ = QStringLiteral("vobi-") + QString::fromLatin1(hash);
+    socketPath_ =
+        QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/vobi-") + QString::fromLatin1(hash);
 }
 
 SingleInstance::~SingleInstance() {
@@ -58,12 +60,18 @@ bool SingleInstance::TryAcquire() {
             lockFd_ = fd;
         }
     }
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(serverName_);  // a leftover of a crashed copy
-    if (server_->listen(serverName_)) {
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
+    // A socket left at the path by a copy that crashed goes: this copy holds the lock.
+    ::unlink(QFile::encodeName(socketPath_).constData());
+    QString error;
+    const int fd = ListenOnPrivateSocket(socketPath_, &error);
+    if (fd < 0) {
+        // Still the first copy: later copies start as well instead of showing this one.
+        DebugTrace(QStringLiteral("cannot listen on %1: %2").arg(socketPath_, error));
+        return true;
     }
+    server_ = new QLocalServer(this);
+    server_->listen(fd);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
     return true;
 }
 
@@ -87,7 +95,7 @@ void SingleInstance::OnConnection() {
 
 bool SingleInstance::RequestShow(int timeoutMs) {
     QLocalSocket socket;
-    socket.connectToServer(serverName_);
+    socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(timeoutMs)) {
         return false;
     }

@@ -34,7 +34,7 @@ private:
     void OnConnection();
 
     QString lockPath_;
-    QString serverName_;
+    QString socketPath_;
     int lockFd_ = -1;
     QLocalServer* server_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/automation.h"
 
+#include "platform/private_socket.h"
 #include "platform/trace.h"
 #include "ui/controls.h"
 #include "ui/list.h"
@@ -702,16 +703,18 @@ void ExecuteAutomationRequest(const QJsonObject& req,
 class AutomationServer : public QObject {
 public:
     bool Listen(const QString& path, QString* error) {
-        if (!ClearSocketPath(path, error)) {
+        // A name without a leading slash lives in the temporary folder, where QLocalSocket
+        // looks for it.
+        const QString file =
+            path.startsWith(u'/') ? path : QDir::cleanPath(QDir::tempPath()) + u'/' + path;
+        if (!ClearSocketPath(file, error)) {
             return false;
         }
-        server_.setSocketOptions(QLocalServer::UserAccessOption);
-        if (!server_.listen(path)) {
-            if (error) {
-                *error = server_.errorString();
-            }
+        const int fd = ListenOnPrivateSocket(file, error);
+        if (fd < 0) {
             return false;
         }
+        server_.listen(fd);
         path_ = path;
         connect(&server_, &QLocalServer::newConnection, this, [this]() {
             while (QLocalSocket* s = server_.nextPendingConnection()) {

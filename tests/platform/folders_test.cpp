@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/private_socket.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "platform/trace.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -177,6 +181,49 @@ TEST(SingleInstance, TheLockGoesWithItsHolderNotWithTheFile) {
     }
     SingleInstance next("_KAPO_VOBI_RUN_MUTEX_", dir.path());
     EXPECT_TRUE(next.TryAcquire());
+}
+
+// The socket is the owner's alone whatever the process's umask; a path that cannot be bound
+// keeps what is there.
+TEST(PrivateSocket, ListensForTheOwnerAloneAndLeavesOtherFilesAlone) {
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("s"));
+    const mode_t umask = ::umask(0);
+    const int fd = ListenOnPrivateSocket(path);
+    ::umask(umask);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {
+        QLocalServer server;
+        ASSERT_TRUE(server.listen(fd));
+        QLocalSocket client;
+        client.connectToServer(path);
+        EXPECT_TRUE(client.waitForConnected(1000));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));  // the server takes its socket away
+
+    const QString tooLong = dir.file(QString(120, u'x'));
+    struct Case {
+        const char* name;
+        QString path;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"a file", dir.write(QStringLiteral("notes.txt"), "keep me"), "bind"},
+        {"no folder", dir.file(QStringLiteral("no/such/s")), "bind"},
+        {"too long for a socket", tooLong, "socket path"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_EQ(ListenOnPrivateSocket(c.path, &error), -1);
+        EXPECT_TRUE(error.startsWith(QLatin1StringView(c.error))) << error.toStdString();
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("notes.txt")), "keep me");
+    EXPECT_FALSE(QFileInfo::exists(tooLong));
 }
 
 TEST(SingleInstance, SecondCopyHelper) {

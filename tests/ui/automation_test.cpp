@@ -424,5 +424,23 @@ TEST(AutomationSocketPath, OnlyAStaleSocketIsReplaced) {
     StopAutomationServer();
 }
 
+// A bare name is a socket in the temporary folder, where a client's QLocalSocket finds it;
+// the socket is the user's alone and goes with the server.
+TEST(AutomationSocketPath, ABareNameLivesInTheTemporaryFolder) {
+    const QString name =
+        QStringLiteral("vobi-automation-test-%1").arg(QCoreApplication::applicationPid());
+    const QString file = QDir::tempPath() + u'/' + name;
+    QString error;
+    ASSERT_TRUE(StartAutomationServer(name, &error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(file).permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFileDevice::Permissions());
+    QLocalSocket client;
+    client.connectToServer(name);
+    EXPECT_TRUE(client.waitForConnected(1000));
+    StopAutomationServer();
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 }  // namespace
 }  // namespace vobi

@@ -107,7 +107,10 @@ public:
                 break;
             }
             if (QFileInfo::exists(socket)) {
-                QThread::usleep(200);  // bound, not listening yet
+                // Bound and not listening yet (a matter of microseconds), or left behind by a
+                // program that ended: the events tell the process's state.
+                QThread::usleep(200);
+                QCoreApplication::processEvents();
             } else {
                 loop.exec();
             }

@@ -1,5 +1,6 @@
 #include "platform/private_socket.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/socket.h>
@@ -11,6 +12,10 @@
 #include <cstring>
 
 namespace vobi {
+
+QString LocalSocketPath(const QString& name) {
+    return name.startsWith(u'/') ? name : QDir::cleanPath(QDir::tempPath()) + u'/' + name;
+}
 
 int ListenOnPrivateSocket(const QString& path, QString* error) {
     const auto fail = [error](const char* step, int code) {

@@ -4,6 +4,10 @@
 
 namespace vobi {
 
+// The file of the local socket `name`, as QLocalSocket finds it: a name without a leading
+// slash lives in the temporary folder.
+QString LocalSocketPath(const QString& name);
+
 // Binds a local (Unix-domain) socket at `path` that only this user can connect to and starts
 // listening on it. Returns the listening descriptor (close-on-exec), for
 // `QLocalServer::listen(qintptr)`, or -1 with `error` set; nothing is left at `path` then.

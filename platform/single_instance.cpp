@@ -30,8 +30,7 @@ SingleInstance::SingleInstance(const QString& id, const QString& folder, QObject
     // Socket names must stay short; derive one from the lock's path.
     const QByteArray hash =
         QCryptographicHash::hash(lockPath_.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    socketPath_ =
-        QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/vobi-") + QString::fromLatin1(hash);
+    socketPath_ = LocalSocketPath(QStringLiteral("vobi-") + QString::fromLatin1(hash));
 }
 
 SingleInstance::~SingleInstance() {

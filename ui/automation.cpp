@@ -703,10 +703,7 @@ void ExecuteAutomationRequest(const QJsonObject& req,
 class AutomationServer : public QObject {
 public:
     bool Listen(const QString& path, QString* error) {
-        // A name without a leading slash lives in the temporary folder, where QLocalSocket
-        // looks for it.
-        const QString file =
-            path.startsWith(u'/') ? path : QDir::cleanPath(QDir::tempPath()) + u'/' + path;
+        const QString file = LocalSocketPath(path);
         if (!ClearSocketPath(file, error)) {
             return false;
         }

@@ -56,10 +56,36 @@ bool HasChineseFace(FcConfig* config) {
     return found;
 }
 
+// True when `config` names a folder for its font caches.
+bool HasCacheFolder(FcConfig* config) {
+    FcStrList* folders = FcConfigGetCacheDirs(config);
+    const bool found = folders && FcStrListNext(folders) != nullptr;
+    if (folders) {
+        FcStrListDone(folders);
+    }
+    return found;
+}
+
 }  // namespace
 
+FcConfig* LoadSystemFontRules() {
+    // FcInitLoadConfig also reads every file of fontconfig's folder of available (not enabled)
+    // rule files, only to list them with their descriptions (FcConfigFileInfoIter): about
+    // forty files and a third of its time, which start-up has no use for. The configuration is
+    // loaded the same way without that step. A system whose configuration cannot be read or
+    // names no cache folder is left to the library, which has a fallback for both.
+    FcConfig* config = FcConfigCreate();
+    if (config && FcConfigParseAndLoad(config, nullptr, FcTrue) && HasCacheFolder(config)) {
+        return config;
+    }
+    if (config) {
+        FcConfigDestroy(config);
+    }
+    return FcInitLoadConfig();
+}
+
 FcConfig* CreateFontConfiguration() {
-    FcConfig* config = FcInitLoadConfig();
+    FcConfig* config = LoadSystemFontRules();
     if (!config) {
         return nullptr;
     }
@@ -71,7 +97,12 @@ FcConfig* CreateFontConfiguration() {
     }
     // Without the rules: a system without the regular face keeps all the Chinese faces it has.
     FcConfigDestroy(config);
-    return FcInitLoadConfigAndFonts();
+    config = LoadSystemFontRules();
+    if (config && !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
 }
 
 void LoadFontConfiguration() {

@@ -14,6 +14,11 @@ using FcConfig = struct _FcConfig;
 
 namespace vobi {
 
+// The system's font configuration, as FcInitLoadConfig reads it (the same rules, folders and
+// settings) without the list of available rule files, which nothing here reads. Fonts are not
+// listed yet (FcConfigBuildFonts). The caller owns the result; null on failure.
+FcConfig* LoadSystemFontRules();
+
 // Builds the system's configuration with the Noto CJK faces left out but the regular face of
 // Noto Sans CJK SC. When that face is not installed the others stay. The caller owns the
 // result (FcConfigDestroy); null when fontconfig cannot read its configuration.

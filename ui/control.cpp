@@ -358,6 +358,10 @@ void CControlUI::PaintBkImage(QPainter& painter) {
     }
 }
 
+void CControlUI::ListPictures(QStringList& now, QStringList& /*later*/) const {
+    now << bkImage_ << foreImage_;
+}
+
 void CControlUI::PaintStatusImage(QPainter& painter) {
     if (!foreImage_.isEmpty()) {
         DrawImage(painter, foreImage_);

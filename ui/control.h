@@ -154,6 +154,10 @@ public:
     // Draws an image description over `rect` (default: the control). False when nothing
     // was drawn.
     bool DrawImage(QPainter& painter, const QString& desc, const QRect& rect = QRect());
+    // The image descriptions this control draws over itself: in `now` those of its present
+    // state, in `later` those of its other states (hot, pushed, selected...). For drawing
+    // pictures ahead of a paint; one left out is drawn by the paint itself.
+    virtual void ListPictures(QStringList& now, QStringList& later) const;
 
     // Attributes as written in layouts; unknown names are ignored.
     virtual void SetAttribute(const QString& name, const QString& value);

@@ -125,6 +125,14 @@ void CButtonUI::PaintBkColor(QPainter& painter) {
     FillBackground(painter, c, c == bkColor_ ? bkColor2_ : QColor());
 }
 
+void CButtonUI::ListPictures(QStringList& now, QStringList& later) const {
+    CLabelUI::ListPictures(now, later);
+    (IsReallyEnabled() || disabledImage_.isEmpty() ? now : later) << normalImage_;
+    (IsReallyEnabled() ? later : now) << disabledImage_;
+    (focused_ ? now : later) << focusedImage_;
+    later << hotImage_ << pushedImage_ << hotForeImage_;
+}
+
 void CButtonUI::PaintStatusImage(QPainter& painter) {
     QString img;
     if (!IsReallyEnabled()) {
@@ -248,6 +256,19 @@ void COptionUI::PaintBkColor(QPainter& painter) {
         return;
     }
     CButtonUI::PaintBkColor(painter);
+}
+
+void COptionUI::ListPictures(QStringList& now, QStringList& later) const {
+    if (selected_ && !selectedImage_.isEmpty()) {
+        now << selectedImage_ << selectedForeImage_;
+        later << selectedHotImage_;
+        QStringList unselected;
+        CButtonUI::ListPictures(unselected, later);
+        later << unselected;
+    } else {
+        CButtonUI::ListPictures(now, later);
+        later << selectedImage_ << selectedHotImage_ << selectedForeImage_;
+    }
 }
 
 void COptionUI::PaintStatusImage(QPainter& painter) {
@@ -586,6 +607,13 @@ void CEditUI::DoEvent(TEventUI& event) {
         default:
             CControlUI::DoEvent(event);
     }
+}
+
+void CEditUI::ListPictures(QStringList& now, QStringList& later) const {
+    CLabelUI::ListPictures(now, later);
+    (IsReallyEnabled() || disabledImage_.isEmpty() ? now : later) << normalImage_;
+    (IsReallyEnabled() ? later : now) << disabledImage_;
+    later << focusedImage_ << hotImage_;
 }
 
 void CEditUI::PaintStatusImage(QPainter& painter) {

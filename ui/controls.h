@@ -53,6 +53,7 @@ public:
     void PaintBkColor(QPainter& painter) override;
     void PaintStatusImage(QPainter& painter) override;
     void PaintText(QPainter& painter) override;
+    void ListPictures(QStringList& now, QStringList& later) const override;
     void SetAttribute(const QString& name, const QString& value) override;
 
 protected:
@@ -79,6 +80,7 @@ public:
     void PaintBkColor(QPainter& painter) override;
     void PaintStatusImage(QPainter& painter) override;
     void PaintText(QPainter& painter) override;
+    void ListPictures(QStringList& now, QStringList& later) const override;
     void SetAttribute(const QString& name, const QString& value) override;
 
 protected:
@@ -154,6 +156,7 @@ public:
     void DoEvent(TEventUI& event) override;
     void PaintStatusImage(QPainter& painter) override;
     void PaintText(QPainter& painter) override;
+    void ListPictures(QStringList& now, QStringList& later) const override;
     void SetAttribute(const QString& name, const QString& value) override;
 
 private:

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vobi {
 
 // ---------------------------------------------------------------- fonts
@@ -516,6 +518,53 @@ const CPaintManagerUI::ResolvedImage& CPaintManagerUI::ResolveImage(const QStrin
         }
     }
     return *resolved_.insert(key, r);
+}
+
+std::vector<SvgPictureRequest> CPaintManagerUI::SvgPicturesToPrepare() {
+    std::vector<SvgPictureRequest> requests;
+    if (!root_) {
+        return requests;
+    }
+    LayOut(false);
+    SkinPackage& skin = SkinPackage::Instance();
+    const qreal dpr = DevicePixelRatio();
+    std::vector<SvgPictureRequest> later;
+    auto add = [&](const QStringList& descs, const QRect& controlRect,
+                   std::vector<SvgPictureRequest>& into) {
+        for (const QString& desc : descs) {
+            if (desc.isEmpty()) {
+                continue;
+            }
+            auto parsed = parsedImages_.find(desc);
+            if (parsed == parsedImages_.end()) {
+                parsed = parsedImages_.insert(desc, ParseImageDesc(desc));
+            }
+            const ImageDesc& d = *parsed;
+            // As ResolveImage: only plain SVG pictures are drawn at the size they are shown.
+            if (!d.valid || d.fullPath || d.hasSource || !d.corner.isNull()) {
+                continue;
+            }
+            const QSize size = d.hasDest ? d.dest.size() : controlRect.size();
+            SvgPictureRequest request{d.file, size, dpr};
+            if (size.isEmpty() || !skin.IsSvg(d.file) ||
+                std::find(requests.begin(), requests.end(), request) != requests.end() ||
+                std::find(later.begin(), later.end(), request) != later.end()) {
+                continue;
+            }
+            into.push_back(std::move(request));
+        }
+    };
+    root_->Visit([&](CControlUI* control) {
+        if (control->IsReallyVisible()) {
+            QStringList now, others;
+            control->ListPictures(now, others);
+            add(now, control->GetPos(), requests);
+            add(others, control->GetPos(), later);
+        }
+        return true;
+    });
+    requests.insert(requests.end(), later.begin(), later.end());
+    return requests;
 }
 
 bool CPaintManagerUI::DrawImage(QPainter& painter, const QRect& controlRect, const QString& desc) {

@@ -128,6 +128,10 @@ public:
     void UpdateLayout(bool force = false);  // lays the tree out when something changed
     void Paint(QPainter& painter, const QRect& dirty);
     bool DrawImage(QPainter& painter, const QRect& controlRect, const QString& desc);
+    // The SVG pictures the visible controls draw, at the sizes and ratio the next paint asks
+    // for them (SkinPackage::SvgImageAt): those of the controls' present states first, then
+    // those of their other states. Laid out first when needed.
+    std::vector<SvgPictureRequest> SvgPicturesToPrepare();
     QSize ImageSize(const QString& file);
     const TextResources& TextResourcesFor(int controlFont);
 

@@ -13,6 +13,8 @@
 
 #include <minizip/unzip.h>
 
+#include <atomic>
+
 namespace vobi {
 namespace {
 
@@ -274,16 +276,38 @@ QImage DrawSvg(const QByteArray& svg, QSize& size, qreal dpr) {
     return reader.read();
 }
 
-SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
+std::atomic<qint64> svgPicturesDrawn{0};
+
+// A skin picture drawn from `svg` at `size` (its own when empty; set to it) and `dpr`, with
+// the ratio set; null when it cannot be drawn. Safe on any thread.
+QImage DrawSvgPicture(const QByteArray& svg, QSize& size, qreal dpr) {
+    ++svgPicturesDrawn;
     QImage image = DrawSvg(svg, size, dpr);
+    image.setDevicePixelRatio(dpr);
+    return image;
+}
+
+SkinImage ToSkinImage(QImage image, QSize size) {
     if (image.isNull()) {
         return {};
     }
-    image.setDevicePixelRatio(dpr);
     SkinImage out;
     out.pixmap = QPixmap::fromImage(std::move(image));
     out.size = size;
     return out;
+}
+
+SkinImage RenderSvg(const QByteArray& svg, QSize size, qreal dpr) {
+    QImage image = DrawSvgPicture(svg, size, dpr);
+    return ToSkinImage(std::move(image), size);
+}
+
+QString SvgKey(const QString& name, QSize size, qreal dpr) {
+    return QStringLiteral("svg|%1|%2x%3|%4")
+        .arg(name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(dpr);
 }
 
 }  // namespace
@@ -386,13 +410,23 @@ SkinImage SkinPackage::SvgImageAt(const QString& name, QSize size, qreal dpr) {
     if (dpr < 1) {
         dpr = 1;
     }
-    const QString key =
-        QStringLiteral("svg|%1|%2x%3|%4").arg(name).arg(size.width()).arg(size.height()).arg(dpr);
+    const QString key = SvgKey(name, size, dpr);
     {
         QMutexLocker lock(&mutex_);
         auto it = images_.find(key);
         if (it != images_.end()) {
             return *it;
+        }
+        auto prepared = preparedSvg_.find(key);
+        while (prepared != preparedSvg_.end() && !prepared->has_value()) {
+            svgPrepared_.wait(&mutex_);  // being drawn on another thread
+            prepared = preparedSvg_.find(key);
+        }
+        if (prepared != preparedSvg_.end()) {
+            const SkinImage out = ToSkinImage(std::move(**prepared), size);
+            preparedSvg_.erase(prepared);
+            images_.insert(key, out);
+            return out;
         }
     }
     SkinImage out;
@@ -415,6 +449,40 @@ QSize SkinPackage::ImageSize(const QString& name, bool fullPath) {
     return Image(name, 1, fullPath).size;
 }
 
+void SkinPackage::PrepareSvgPictures(const std::vector<SvgPictureRequest>& requests) {
+    for (const SvgPictureRequest& request : requests) {
+        const qreal dpr = request.dpr < 1 ? 1 : request.dpr;
+        const QString key = SvgKey(request.name, request.size, dpr);
+        quint64 generation = 0;
+        {
+            QMutexLocker lock(&mutex_);
+            if (images_.contains(key) || preparedSvg_.contains(key)) {
+                continue;
+            }
+            preparedSvg_.insert(key, std::nullopt);
+            generation = generation_;
+        }
+        QImage image;
+        if (IsSvg(request.name)) {
+            bool found = false;
+            const QByteArray data = ReadFile(SvgNameFor(request.name), &found);
+            QSize size = request.size;
+            if (found && !size.isEmpty()) {
+                image = DrawSvgPicture(data, size, dpr);
+            }
+        }
+        QMutexLocker lock(&mutex_);
+        if (generation == generation_) {
+            if (images_.contains(key)) {
+                preparedSvg_.remove(key);  // a paint drew it before this claim
+            } else {
+                preparedSvg_.insert(key, std::move(image));
+            }
+        }
+        svgPrepared_.wakeAll();
+    }
+}
+
 std::shared_ptr<const MarkupNode> SkinPackage::CachedMarkup(const QString& name) {
     QMutexLocker lock(&mutex_);
     return markup_.value(name);
@@ -428,10 +496,16 @@ void SkinPackage::CacheMarkup(const QString& name, std::shared_ptr<const MarkupN
 void SkinPackage::ClearCaches() {
     QMutexLocker lock(&mutex_);
     images_.clear();
+    preparedSvg_.clear();  // a picture being drawn is dropped when it is done
+    svgPrepared_.wakeAll();
     svgSources_.clear();
     svgKinds_.clear();
     markup_.clear();
     ++generation_;
+}
+
+qint64 SvgPicturesDrawn() {
+    return svgPicturesDrawn.load();
 }
 
 void LoadSvgRenderer() {

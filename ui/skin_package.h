@@ -19,8 +19,11 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QWaitCondition>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace vobi {
 
@@ -31,6 +34,14 @@ struct SkinImage {
     QPixmap pixmap;
     QSize size;
     bool isNull() const { return pixmap.isNull(); }
+};
+
+// An SVG picture at a logical size and device pixel ratio, as SvgImageAt asks for it.
+struct SvgPictureRequest {
+    QString name;
+    QSize size;
+    qreal dpr = 1;
+    bool operator==(const SvgPictureRequest&) const = default;
 };
 
 class SkinPackage {
@@ -63,8 +74,15 @@ public:
     // True when Image(file, dpr, true) answers from what is kept.
     bool HasFileImage(const QString& file, qreal dpr);
     // An SVG picture rendered at a given logical size (cached); null when `name` has no
-    // SVG source.
+    // SVG source. A picture that PrepareSvgPictures is drawing is waited for, not drawn again.
     SkinImage SvgImageAt(const QString& name, QSize size, qreal dpr);
+    // Draws the pictures of `requests` that are not kept yet, one after the other, for
+    // SvgImageAt to hand out: a window's pictures drawn on another thread while its first
+    // paint is still to come. Each picture is claimed before it is drawn, so a paint that asks
+    // for it meanwhile waits for it, and one a paint has begun to draw is left to it. Pictures
+    // drawn for a package that has been replaced or cleared meanwhile are dropped. Safe on any
+    // thread.
+    void PrepareSvgPictures(const std::vector<SvgPictureRequest>& requests);
     // Logical size of a picture without keeping more than needed.
     QSize ImageSize(const QString& name, bool fullPath = false);
     // True when the picture would be rendered from an SVG source (remembered per name
@@ -93,11 +111,19 @@ private:
     QString overrideFolder_;
     void* zip_ = nullptr;  // SkinArchive*
     QHash<QString, SkinImage> images_;
+    // SVG pictures drawn by PrepareSvgPictures, by SvgImageAt's key: empty while one is being
+    // drawn, then the picture (a null image when it could not be drawn) until SvgImageAt
+    // takes it. Images, not pixmaps: they are made on another thread.
+    QHash<QString, std::optional<QImage>> preparedSvg_;
+    QWaitCondition svgPrepared_;  // with mutex_: a prepared picture is ready
     QHash<QString, QByteArray> svgSources_;
     QHash<QString, bool> svgKinds_;  // IsSvg answers
     quint64 generation_ = 1;
     QHash<QString, std::shared_ptr<const MarkupNode>> markup_;
 };
+
+// How many SVG pictures have been drawn since the process started (on any thread); for tests.
+qint64 SvgPicturesDrawn();
 
 // Loads what draws SVG pictures (the image reader's plugin and the SVG library) by drawing a
 // one-pixel document, so the first picture does not. Safe on any thread (Qt hands the plugin

@@ -21,10 +21,14 @@ void WindowPreparation::ApplicationReady() {
         const std::lock_guard lock(mutex_);
         applicationReady_ = true;
     }
-    changed_.notify_one();
+    changed_.notify_all();
 }
 
 void WindowPreparation::Finish() {
+    Finish(nullptr);
+}
+
+void WindowPreparation::Finish(std::function<void()> firstPaintHelp) {
     if (finished_) {
         return;
     }
@@ -32,7 +36,15 @@ void WindowPreparation::Finish() {
     if (ClaimSvgPlugin()) {
         LoadSvgRenderer();
     }
-    if (worker_.joinable()) {
+    const bool helped = static_cast<bool>(firstPaintHelp);
+    {
+        std::unique_lock lock(mutex_);
+        firstPaintHelp_ = std::move(firstPaintHelp);
+        helpHandedOver_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return prepared_ || cancelled_; });
+    }
+    if (!helped && worker_.joinable()) {
         worker_.join();
     }
 }
@@ -42,7 +54,7 @@ void WindowPreparation::End() {
         const std::lock_guard lock(mutex_);
         cancelled_ = true;
     }
-    changed_.notify_one();
+    changed_.notify_all();
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -60,6 +72,20 @@ void WindowPreparation::Run() {
     QFontDatabase::families();
     if (ClaimSvgPlugin()) {
         LoadSvgRenderer();
+    }
+    std::function<void()> help;
+    {
+        std::unique_lock lock(mutex_);
+        prepared_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return helpHandedOver_ || cancelled_; });
+        if (cancelled_) {
+            return;
+        }
+        help = std::move(firstPaintHelp_);
+    }
+    if (help) {
+        help();
     }
 }
 

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace vobi {
 namespace {
@@ -101,6 +103,18 @@ void ExpectSameAsDirect(Window& w, qreal ratio = 1, QPointF offset = QPointF()) 
         << "," << offset.y();
 }
 
+// Paints `w` with a skin override folder in which "check_on.svg" is a plain red square.
+QImage PaintWithRedCheckOn(Window& w) {
+    test::TempFolder over;
+    over.write(QStringLiteral("check_on.svg"),
+               "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+               "<rect width='20' height='20' fill='#ff0000'/></svg>");
+    SkinPackage::Instance().SetOverrideFolder(over.path());
+    const QImage painted = w.Paint(true);
+    SkinPackage::Instance().SetOverrideFolder(QString());
+    return painted;
+}
+
 class PaintCacheTest : public ::testing::Test {
 protected:
     void SetUp() override { test::UseBuiltSkin(); }
@@ -167,14 +181,7 @@ TEST_F(PaintCacheTest, ChangesShowOnTheNextPaint) {
 TEST_F(PaintCacheTest, AnotherSkinDrawsItsPicturesAnew) {
     Window w;
     const QImage packed = w.Paint(true);
-    test::TempFolder over;
-    // The same name now stands for a plain red square.
-    over.write(QStringLiteral("check_on.svg"),
-               "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
-               "<rect width='20' height='20' fill='#ff0000'/></svg>");
-    SkinPackage::Instance().SetOverrideFolder(over.path());
-    const QImage overridden = w.Paint(true);
-    SkinPackage::Instance().SetOverrideFolder(QString());
+    const QImage overridden = PaintWithRedCheckOn(w);
     const QRect r = w.Find("picture")->GetPos();
     const QPoint centre = r.center();
     EXPECT_NE(packed.pixelColor(centre), QColor(Qt::red));
@@ -215,6 +222,40 @@ TEST_F(PaintCacheTest, PicturesComeWithTheSecondPaint) {
     const QImage kept = frame(true);
     EXPECT_EQ(PicturesMade(), before) << "a window-sized shape was kept as a picture";
     EXPECT_LE(MaxDifference(kept, frame(false), &where), kTolerance);
+}
+
+// The pictures a window lists for drawing ahead are the ones its next paint asks for, those of
+// the present states first: drawn on another thread, the paint draws none itself and looks the
+// same; drawn for a skin that has been replaced since, they are not used.
+TEST_F(PaintCacheTest, PicturesDrawnAheadAreTheOnesThePaintUses) {
+    Window w;
+    const std::vector<SvgPictureRequest> requests = w.pm.SvgPicturesToPrepare();
+    const std::vector<SvgPictureRequest> expected = {
+        {QStringLiteral("radio_off.svg"), QSize(20, 20), 1},  // the option, not selected
+        {QStringLiteral("check_on.svg"), w.Find("picture")->GetPos().size(), 1},
+        {QStringLiteral("radio_hot.svg"), QSize(20, 20), 1},  // hot and selected come later
+        {QStringLiteral("radio_on.svg"), QSize(20, 20), 1},
+    };
+    ASSERT_EQ(requests.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(requests[i].name, expected[i].name) << i;
+        EXPECT_EQ(requests[i].size, expected[i].size) << i;
+    }
+
+    std::thread([&requests] { SkinPackage::Instance().PrepareSvgPictures(requests); }).join();
+    const qint64 drawn = SvgPicturesDrawn();
+    const QImage ahead = w.Paint(true);
+    EXPECT_EQ(SvgPicturesDrawn(), drawn) << "the paint drew pictures that were ready";
+
+    test::UseBuiltSkin();  // opening the package again drops every picture
+    const QImage direct = w.Paint(true);
+    EXPECT_GT(SvgPicturesDrawn(), drawn);
+    QPoint where;
+    EXPECT_LE(MaxDifference(ahead, direct, &where), kTolerance) << where.x() << "," << where.y();
+
+    std::thread([&requests] { SkinPackage::Instance().PrepareSvgPictures(requests); }).join();
+    const QImage overridden = PaintWithRedCheckOn(w);
+    EXPECT_EQ(overridden.pixelColor(w.Find("picture")->GetPos().center()), QColor(Qt::red));
 }
 
 // Large shapes are copied from their corners and one stretched row and column: the copy

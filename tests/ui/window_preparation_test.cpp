@@ -44,5 +44,17 @@ TEST(WindowPreparation, TheFirstWindowFindsTheFontsAndTheSvgPluginReady) {
     EXPECT_EQ(exitCode, 0);
 }
 
+// Help with the first paint runs on the worker after its preparation: Finish returns while it
+// still runs, End waits for it.
+TEST(WindowPreparation, HelpWithTheFirstPaintRunsOnTheWorkerAndEndWaitsForIt) {
+    int exitCode = -1;
+    const QHash<QByteArray, int> facts = RunProbe({QStringLiteral("--with-help")}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_EQ(facts.value("helped-before-release", -1), 0);
+    EXPECT_EQ(facts.value("helped", -1), 1);
+    EXPECT_EQ(facts.value("on-worker", -1), 1);
+    EXPECT_EQ(facts.value("svg-loaded", -1), 1);
+}
+
 }  // namespace
 }  // namespace vobi

@@ -428,6 +428,7 @@ SkinImage SkinPackage::SvgImageAt(const QString& name, QSize size, qreal dpr) {
             images_.insert(key, out);
             return out;
         }
+        preparedSvg_.insert(key, std::nullopt);  // claimed: PrepareSvgPictures leaves it
     }
     SkinImage out;
     if (IsSvg(name)) {
@@ -442,6 +443,7 @@ SkinImage SkinPackage::SvgImageAt(const QString& name, QSize size, qreal dpr) {
         images_.clear();  // sizes come and go while a window is resized
     }
     images_.insert(key, out);
+    preparedSvg_.remove(key);
     return out;
 }
 
@@ -473,11 +475,7 @@ void SkinPackage::PrepareSvgPictures(const std::vector<SvgPictureRequest>& reque
         }
         QMutexLocker lock(&mutex_);
         if (generation == generation_) {
-            if (images_.contains(key)) {
-                preparedSvg_.remove(key);  // a paint drew it before this claim
-            } else {
-                preparedSvg_.insert(key, std::move(image));
-            }
+            preparedSvg_.insert(key, std::move(image));
         }
         svgPrepared_.wakeAll();
     }

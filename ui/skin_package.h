@@ -74,7 +74,8 @@ public:
     // True when Image(file, dpr, true) answers from what is kept.
     bool HasFileImage(const QString& file, qreal dpr);
     // An SVG picture rendered at a given logical size (cached); null when `name` has no
-    // SVG source. A picture that PrepareSvgPictures is drawing is waited for, not drawn again.
+    // SVG source. A picture that PrepareSvgPictures is drawing is waited for, not drawn again;
+    // one drawn here is not drawn by PrepareSvgPictures meanwhile.
     SkinImage SvgImageAt(const QString& name, QSize size, qreal dpr);
     // Draws the pictures of `requests` that are not kept yet, one after the other, for
     // SvgImageAt to hand out: a window's pictures drawn on another thread while its first
@@ -112,8 +113,8 @@ private:
     void* zip_ = nullptr;  // SkinArchive*
     QHash<QString, SkinImage> images_;
     // SVG pictures drawn by PrepareSvgPictures, by SvgImageAt's key: empty while one is being
-    // drawn, then the picture (a null image when it could not be drawn) until SvgImageAt
-    // takes it. Images, not pixmaps: they are made on another thread.
+    // drawn (by either), then the picture (a null image when it could not be drawn) until
+    // SvgImageAt takes it. Images, not pixmaps: they are made on another thread.
     QHash<QString, std::optional<QImage>> preparedSvg_;
     QWaitCondition svgPrepared_;  // with mutex_: a prepared picture is ready
     QHash<QString, QByteArray> svgSources_;

@@ -258,6 +258,32 @@ TEST_F(PaintCacheTest, PicturesDrawnAheadAreTheOnesThePaintUses) {
     EXPECT_EQ(overridden.pixelColor(w.Find("picture")->GetPos().center()), QColor(Qt::red));
 }
 
+// A worker drawing pictures while a paint asks for the same ones in the other order: each
+// picture is drawn once, by one or the other, and is the picture drawn without the worker.
+TEST_F(PaintCacheTest, PicturesAskedForWhileTheyAreDrawnAheadAreDrawnOnce) {
+    SkinPackage& skin = SkinPackage::Instance();
+    std::vector<SvgPictureRequest> requests;
+    std::vector<QImage> expected;
+    for (int side = 12; side < 60; ++side) {
+        requests.push_back({QStringLiteral("check_on.svg"), QSize(side, side), 1});
+        expected.push_back(
+            skin.SvgImageAt(requests.back().name, QSize(side, side), 1).pixmap.toImage());
+    }
+    test::UseBuiltSkin();  // drops them all
+    const qint64 before = SvgPicturesDrawn();
+    std::thread worker([&] { skin.PrepareSvgPictures(requests); });
+    for (size_t i = requests.size(); i-- > 0;) {
+        const SkinImage image = skin.SvgImageAt(requests[i].name, requests[i].size, 1);
+        EXPECT_EQ(image.pixmap.toImage(), expected[i]) << requests[i].size.width();
+    }
+    worker.join();
+    EXPECT_EQ(SvgPicturesDrawn() - before, qint64(requests.size()));
+    for (const SvgPictureRequest& request : requests) {
+        EXPECT_FALSE(skin.SvgImageAt(request.name, request.size, 1).isNull());
+    }
+    EXPECT_EQ(SvgPicturesDrawn() - before, qint64(requests.size())) << "kept pictures drawn again";
+}
+
 // Large shapes are copied from their corners and one stretched row and column: the copy
 // must match drawing them whole, outlined, filled or both, at each ratio and offset.
 TEST_F(PaintCacheTest, LargeShapesCopyLikeDrawing) {

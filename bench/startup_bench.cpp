@@ -155,7 +155,11 @@ double ResidentMiB(qint64 pid) {
 
 // Twenty starts of the program, each after one of the minimal window (a start's time drifts
 // with the machine's load by a fifth or more: twenty keep the medians steady), on the
-// platform that `env` names; prints the figures with `prefix` before each name.
+// platform that `env` names; prints the figures with `prefix` before each name. The start
+// ratio is the ratio of the two medians; the paired start ratio, the median of the twenty
+// ratios of a program start to the minimal window's start just before it, is printed beside
+// it: the machine's speed can change within a run, and the ratio of the medians can then set
+// a program start of a slow spell against a minimal window of a fast one.
 bool Measure(const QProcessEnvironment& env, const QTemporaryDir& root, const QString& appDir,
              const QString& prefix) {
     constexpr int kRuns = 20;
@@ -193,10 +197,17 @@ bool Measure(const QProcessEnvironment& env, const QTemporaryDir& root, const QS
     }
     const double base = Median(baseline);
     const double start = Median(login);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < login.size(); ++i) {
+        if (baseline[i] > 0) {
+            ratios.push_back(login[i] / baseline[i]);
+        }
+    }
     const QByteArray p = prefix.toUtf8();
     std::printf("%sqt_baseline_start_ms: %.1f\n", p.constData(), base);
     std::printf("%slogin_window_start_ms: %.1f\n", p.constData(), start);
     std::printf("%sstart_ratio: %.2f\n", p.constData(), base > 0 ? start / base : 0.0);
+    std::printf("%spaired_start_ratio: %.2f\n", p.constData(), Median(ratios));
     std::printf("%svisitor_to_main_ms: %.1f\n", p.constData(), Median(visitor));
     std::printf("%srss_main_mib: %.1f\n", p.constData(), Median(rss));
     std::printf("%stab_switch_median_ms: %.2f\n", p.constData(), Median(tabs));

@@ -28,6 +28,14 @@ struct ImageDesc {
     bool hole = false;
     bool valid = false;  // a file name was found
 
+    // Where it is drawn on a control at `controlRect`: `dest` there, or the whole control.
+    QRect Placed(const QRect& controlRect) const {
+        return hasDest ? dest.translated(controlRect.topLeft()) : controlRect;
+    }
+    // A whole skin picture, drawn at the size it is shown (an SVG source is rendered at that
+    // size), not a part of one, a nine-patch or a file outside the skin.
+    bool DrawnAtShownSize() const { return valid && !fullPath && !hasSource && corner.isNull(); }
+
     bool operator==(const ImageDesc&) const = default;
 };
 

@@ -497,15 +497,10 @@ const CPaintManagerUI::ResolvedImage& CPaintManagerUI::ResolveImage(const QStrin
     if (it != resolved_.constEnd()) {
         return *it;
     }
-    auto parsed = parsedImages_.find(desc);
-    if (parsed == parsedImages_.end()) {
-        parsed = parsedImages_.insert(desc, ParseImageDesc(desc));
-    }
-    const ImageDesc& d = *parsed;
+    const ImageDesc& d = ParsedImage(desc);
     ResolvedImage r;
     if (d.valid) {
-        const bool plainSvg = !d.fullPath && !d.hasSource && d.corner.isNull();
-        if (plainSvg && skin.IsSvg(d.file)) {
+        if (d.DrawnAtShownSize() && skin.IsSvg(d.file)) {
             r.image = skin.SvgImageAt(d.file, destSize, dpr);
         }
         if (r.image.isNull()) {
@@ -518,6 +513,14 @@ const CPaintManagerUI::ResolvedImage& CPaintManagerUI::ResolveImage(const QStrin
         }
     }
     return *resolved_.insert(key, r);
+}
+
+const ImageDesc& CPaintManagerUI::ParsedImage(const QString& desc) {
+    auto parsed = parsedImages_.find(desc);
+    if (parsed == parsedImages_.end()) {
+        parsed = parsedImages_.insert(desc, ParseImageDesc(desc));
+    }
+    return *parsed;
 }
 
 std::vector<SvgPictureRequest> CPaintManagerUI::SvgPicturesToPrepare() {
@@ -535,16 +538,11 @@ std::vector<SvgPictureRequest> CPaintManagerUI::SvgPicturesToPrepare() {
             if (desc.isEmpty()) {
                 continue;
             }
-            auto parsed = parsedImages_.find(desc);
-            if (parsed == parsedImages_.end()) {
-                parsed = parsedImages_.insert(desc, ParseImageDesc(desc));
+            const ImageDesc& d = ParsedImage(desc);
+            if (!d.DrawnAtShownSize()) {
+                continue;  // ResolveImage renders no SVG source for it
             }
-            const ImageDesc& d = *parsed;
-            // As ResolveImage: only plain SVG pictures are drawn at the size they are shown.
-            if (!d.valid || d.fullPath || d.hasSource || !d.corner.isNull()) {
-                continue;
-            }
-            const QSize size = d.hasDest ? d.dest.size() : controlRect.size();
+            const QSize size = d.Placed(controlRect).size();
             SvgPictureRequest request{d.file, size, dpr};
             if (size.isEmpty() || !skin.IsSvg(d.file) ||
                 std::find(requests.begin(), requests.end(), request) != requests.end() ||
@@ -568,20 +566,13 @@ std::vector<SvgPictureRequest> CPaintManagerUI::SvgPicturesToPrepare() {
 }
 
 bool CPaintManagerUI::DrawImage(QPainter& painter, const QRect& controlRect, const QString& desc) {
-    auto parsed = parsedImages_.find(desc);
-    if (parsed == parsedImages_.end()) {
-        parsed = parsedImages_.insert(desc, ParseImageDesc(desc));
-    }
-    const ImageDesc& d = *parsed;
+    const ImageDesc& d = ParsedImage(desc);
     if (!d.valid) {
         return false;
     }
-    QRect dest = controlRect;
-    if (d.hasDest) {
-        dest = d.dest.translated(controlRect.topLeft());
-        if (dest.isEmpty()) {
-            return false;
-        }
+    const QRect dest = d.Placed(controlRect);
+    if (d.hasDest && dest.isEmpty()) {
+        return false;
     }
     // The picture for this size, found once: looking pictures up by name on every paint
     // costs more than drawing them.

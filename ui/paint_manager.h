@@ -176,6 +176,8 @@ private:
         QRectF source;  // the part drawn, in logical pixels of the picture
     };
     const ResolvedImage& ResolveImage(const QString& desc, QSize destSize, qreal dpr);
+    // The parsed form of an image description, parsed once.
+    const ImageDesc& ParsedImage(const QString& desc);
 
     void SetHot(CControlUI* control, const QPoint& pt);
     void ReapObjects();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vobi {
 
 struct AppContext;
@@ -40,8 +42,11 @@ public:
 
     // Shows the login window modally, once PrepareForWindows returned. Without a login window
     // the program goes on as a visitor. `userName` receives the name entered when the result is
-    // kLoginLoggedIn.
-    virtual int RunLogin(QString& /*userName*/) { return kLoginVisitor; }
+    // kLoginLoggedIn. `shown` is called once the window is on screen (painted): start-up's own
+    // background work begins then, out of the first window's way.
+    virtual int RunLogin(QString& /*userName*/, const std::function<void()>& /*shown*/) {
+        return kLoginVisitor;
+    }
 
     // Loads the user's hard-word book.
     virtual void LoadHardWordBook() {}
@@ -59,10 +64,10 @@ public:
 };
 
 // The entry point: folders, the application-data folder's seeding (SeedAppDataFolder, on a
-// worker, done before the book selection is read after the login), settings (read into the
-// context's), "/sethomepage", then the run sequence: single instance, skin check, updater
-// gate, player check, login, book selection, dictionary paths, hard-word book, main window,
-// event loop. Returns the process exit code (0).
+// worker from when the login window is on screen, done before the book selection is read after
+// the login), settings (read into the context's), "/sethomepage", then the run sequence: single
+// instance, skin check, updater gate, player check, login, book selection, dictionary paths,
+// hard-word book, main window, event loop. Returns the process exit code (0).
 int VobiMain(const QStringList& arguments, StartupServices& services, AppContext& context);
 
 // Copies every file below the installation's appdata/ folder into the application-data

@@ -15,6 +15,8 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <utility>
+
 namespace vobi {
 
 namespace {
@@ -162,6 +164,7 @@ protected:
             p.fillPath(OutsideRoundCorners(QRectF(rect()), round.width(), round.height()),
                        Qt::black);
         }
+        owner_->Painted();
     }
 
     void resizeEvent(QResizeEvent* e) override {
@@ -523,6 +526,25 @@ void WindowImplBase::Restore() {
 
 bool WindowImplBase::IsMaximized() const {
     return host_ && host_->isMaximized();
+}
+
+void WindowImplBase::AfterFirstPaint(std::function<void()> task) {
+    if (!host_ || closed_) {
+        return;
+    }
+    afterFirstPaint_.push_back(std::move(task));
+    if (painted_) {
+        Painted();
+    }
+}
+
+void WindowImplBase::Painted() {
+    painted_ = true;
+    for (std::function<void()>& task : std::exchange(afterFirstPaint_, {})) {
+        // Queued on the host: the paint is not made longer, and a window gone by then takes
+        // the task with it.
+        QMetaObject::invokeMethod(host_, std::move(task), Qt::QueuedConnection);
+    }
 }
 
 bool WindowImplBase::IsWindowVisible() const {

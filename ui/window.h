@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -82,6 +83,10 @@ public:
     void ResizeClient(int width, int height);
     QRect GetWindowRect() const;  // screen coordinates
     QString GetCaption() const;
+    // Runs `task` once on the UI thread when the window has been painted for the first time,
+    // as an event of its own after that paint: work that should wait until the window is on
+    // screen, so as not to compete with showing it. Dropped when the window goes first.
+    void AfterFirstPaint(std::function<void()> task);
 
     // ---- messages and timers
     // Posts a message to this window's UI thread queue. Safe from any thread while the
@@ -136,6 +141,8 @@ private:
     friend class CWindowHost;
     void Unregister();
     void DispatchMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    // Called by the host after each paint.
+    void Painted();
 
     QWidget* host_ = nullptr;
     WindowImplBase* parent_ = nullptr;
@@ -144,6 +151,8 @@ private:
     QString layoutError_;
     int id_ = 0;
     bool closed_ = false;
+    bool painted_ = false;
+    std::vector<std::function<void()>> afterFirstPaint_;
     int result_ = 0;
     QEventLoop* modalLoop_ = nullptr;
     std::map<int, QTimer*> timers_;

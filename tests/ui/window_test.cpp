@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace vobi {
 namespace {
@@ -401,6 +402,30 @@ TEST_F(WindowTest, AShownWindowIsPaintedOnce) {
     host->resize(host->width() + 20, host->height());
     EXPECT_TRUE(test::PumpUntil([&] { return counter.paints > 1; }));
     host->removeEventFilter(&counter);
+}
+
+// Work after the first paint runs once, after that paint and not inside it; work asked for
+// later, once the window has been painted, runs after the events in hand.
+TEST_F(WindowTest, WorkAfterTheFirstPaintRunsOnceAfterIt) {
+    TestWnd w;
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Test")));
+    PaintCounter counter;
+    w.GetHostWidget()->installEventFilter(&counter);
+    std::vector<int> paintsSeen;
+    w.AfterFirstPaint([&] { paintsSeen.push_back(counter.paints); });
+    test::Pump(50);
+    EXPECT_TRUE(paintsSeen.empty());  // not shown, not painted
+    w.ShowWindow();
+    ASSERT_TRUE(test::PumpUntil([&] { return !paintsSeen.empty(); }));
+    EXPECT_EQ(paintsSeen, std::vector<int>{1});
+    w.SetControlText(QStringLiteral("title"), QStringLiteral("新"));
+    EXPECT_TRUE(test::PumpUntil([&] { return counter.paints > 1; }));
+    w.AfterFirstPaint([&] { paintsSeen.push_back(-1); });
+    EXPECT_TRUE(test::PumpUntil([&] { return paintsSeen.size() == 2; }));
+    EXPECT_EQ(paintsSeen.back(), -1);
+    test::Pump(50);
+    EXPECT_EQ(paintsSeen.size(), 2u);
+    w.GetHostWidget()->removeEventFilter(&counter);
 }
 
 TEST_F(WindowTest, EscapeClosesADialogWithResultZero) {

@@ -430,21 +430,26 @@ SkinImage SkinPackage::SvgImageAt(const QString& name, QSize size, qreal dpr) {
         }
         preparedSvg_.insert(key, std::nullopt);  // claimed: PrepareSvgPictures leaves it
     }
-    SkinImage out;
-    if (IsSvg(name)) {
-        bool found = false;
-        const QByteArray data = ReadFile(SvgNameFor(name), &found);
-        if (found) {
-            out = RenderSvg(data, size, dpr);
-        }
-    }
+    QSize drawnSize = size;
+    QImage image = DrawSkinSvg(name, drawnSize, dpr);
+    const SkinImage out = ToSkinImage(std::move(image), drawnSize);
     QMutexLocker lock(&mutex_);
     if (images_.size() > 2000) {
         images_.clear();  // sizes come and go while a window is resized
     }
     images_.insert(key, out);
     preparedSvg_.remove(key);
+    svgPrepared_.wakeAll();  // another thread may wait for this claim
     return out;
+}
+
+QImage SkinPackage::DrawSkinSvg(const QString& name, QSize& size, qreal dpr) {
+    if (!IsSvg(name)) {
+        return {};
+    }
+    bool found = false;
+    const QByteArray data = ReadFile(SvgNameFor(name), &found);
+    return found ? DrawSvgPicture(data, size, dpr) : QImage();
 }
 
 QSize SkinPackage::ImageSize(const QString& name, bool fullPath) {
@@ -453,6 +458,9 @@ QSize SkinPackage::ImageSize(const QString& name, bool fullPath) {
 
 void SkinPackage::PrepareSvgPictures(const std::vector<SvgPictureRequest>& requests) {
     for (const SvgPictureRequest& request : requests) {
+        if (request.size.isEmpty()) {
+            continue;  // drawn at its own size: left to SvgImageAt
+        }
         const qreal dpr = request.dpr < 1 ? 1 : request.dpr;
         const QString key = SvgKey(request.name, request.size, dpr);
         quint64 generation = 0;
@@ -464,15 +472,8 @@ void SkinPackage::PrepareSvgPictures(const std::vector<SvgPictureRequest>& reque
             preparedSvg_.insert(key, std::nullopt);
             generation = generation_;
         }
-        QImage image;
-        if (IsSvg(request.name)) {
-            bool found = false;
-            const QByteArray data = ReadFile(SvgNameFor(request.name), &found);
-            QSize size = request.size;
-            if (found && !size.isEmpty()) {
-                image = DrawSvgPicture(data, size, dpr);
-            }
-        }
+        QSize size = request.size;
+        QImage image = DrawSkinSvg(request.name, size, dpr);
         QMutexLocker lock(&mutex_);
         if (generation == generation_) {
             preparedSvg_.insert(key, std::move(image));

@@ -105,6 +105,9 @@ private:
     QString NormalName(const QString& name) const;
     QByteArray ReadFromZip(const QString& name, bool* found);
     QString SvgNameFor(const QString& name);
+    // The SVG source of skin picture `name` drawn at `size` (its own when empty; set to it) and
+    // `dpr`; null when it has none. Safe on any thread.
+    QImage DrawSkinSvg(const QString& name, QSize& size, qreal dpr);
 
     mutable QMutex mutex_;
     QString packagePath_;

@@ -38,6 +38,13 @@ constexpr int kLinksPerGroup = 8;
 QString HomepageFolder() {
     return UserDataPath(QStringLiteral("homepage"));
 }
+
+// A service with no ranked user yet sends ten items without a name.
+bool NobodyRanked(const QStringList& items) {
+    return !items.isEmpty() && std::all_of(items.begin(), items.end(), [](const QString& item) {
+        return SplitRankItem(item).name.trimmed().isEmpty();
+    });
+}
 }  // namespace
 
 // What one round of service calls brought back.
@@ -198,10 +205,10 @@ void CHomePage::ShowRanks(const QStringList& items, bool mine, bool log) {
         if (log) {
             AppendLog(QStringLiteral("总排行榜获取失败,开始读取缓存"));
         }
+        const auto pairs = GetProfileSection(file, section);
         QStringList cached;
         for (int i = 1; i <= kRankRows; ++i) {
             const QString key = QString::number(i);
-            const auto pairs = GetProfileSection(file, section);
             const auto it = std::find_if(pairs.begin(), pairs.end(),
                                          [&key](const auto& p) { return p.first == key; });
             if (it == pairs.end()) {
@@ -228,9 +235,12 @@ void CHomePage::ShowRanks(const QStringList& items, bool mine, bool log) {
     if (log) {
         AppendLog(QStringLiteral("总排行榜获取成功,开始绘制"));
     }
+    // One write for the whole list: a cache is never half old, half new.
+    QList<std::pair<QString, QString>> entries;
     for (int i = 0; i < items.size(); ++i) {
-        WriteProfileString(file, section, QString::number(i + 1), items.at(i));
+        entries.append({QString::number(i + 1), items.at(i)});
     }
+    WriteProfileStrings(file, section, entries);
     kept = items;
     FillRankLists(items, names, scores);
     if (log) {
@@ -248,6 +258,9 @@ void CHomePage::FillRankLists(const QStringList& items, const QString& names,
     }
     nameList->RemoveAll();
     scoreList->RemoveAll();
+    if (NobodyRanked(items)) {
+        return;  // ten empty rows would only push the note's space into scroll bars
+    }
     for (const QString& item : items) {
         const RankEntry entry = SplitRankItem(item);
         for (auto [list, text] :
@@ -690,8 +703,14 @@ void CHomePage::OptionChanged(const QString& name) {
 void CHomePage::ShowRankNote() {
     WindowImplBase& w = host_.Window();
     const bool mine = Online() && w.GetCheck(QStringLiteral("MyRank"));
-    const bool empty = (mine ? myRanks_ : allRanks_).isEmpty();
-    w.SetControlVisible(QStringLiteral("RankNote"), ranksFetched_ && empty);
+    const QStringList& ranks = mine ? myRanks_ : allRanks_;
+    // Without a name to show, the panel says why rather than staying blank.
+    const bool nobodyYet = NobodyRanked(ranks);
+    w.SetControlText(QStringLiteral("RankNote"),
+                     nobodyYet ? QStringLiteral("还没有小朋友上榜，\n快去学单词得小红花吧！")
+                               : QStringLiteral("排行榜暂时看不到，稍后再来吧！"));
+    w.SetControlVisible(QStringLiteral("RankNote"),
+                        ranksFetched_ && (ranks.isEmpty() || nobodyYet));
 }
 
 void CHomePage::Timer(int id) {

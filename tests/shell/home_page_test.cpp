@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -114,6 +115,7 @@ TEST_F(HomePageTest, OfflineUsesTheCachesOrQuestionMarks) {
     EXPECT_FALSE(s["signEnabled"].toBool());
     EXPECT_EQ(ListCount("Userlist"), 0);  // no cache yet
     EXPECT_TRUE(s["rankNote"].toBool());  // the empty panel says why
+    EXPECT_EQ(frame_->GetControlText("RankNote"), QStringLiteral("排行榜暂时看不到，稍后再来吧！"));
 
     for (int i = 1; i <= 10; ++i) {
         WriteProfileString(UserDataPath("Leaderboard.dll"), "Leaderboard", QString::number(i),
@@ -204,12 +206,19 @@ TEST_F(HomePageTest, AnsweredQuestionnaireIsRewardedOnceAndGoodsGetTheFlowers) {
     EXPECT_EQ(goodsFlowers, State()["redFlowers"].toString().toInt());
 }
 
+// The visitor's ranking is fetched too. Nobody has registered on this service yet: it sends
+// ten items without names, and the panel says so instead of staying blank.
 TEST_F(HomePageTest, VisitorSeesTheInvitation) {
     context_.selection.LoadBookSelection(false, QString());
     Open();
     EXPECT_TRUE(frame_->IsControlVisible("youke"));
     EXPECT_FALSE(frame_->IsControlVisible("yonghu"));
-    EXPECT_EQ(ListCount("Userlist"), 10);
+    EXPECT_EQ(State()["ranks"].toArray().size(), 10);
+    EXPECT_EQ(GetProfileSection(UserDataPath("Leaderboard.dll"), "Leaderboard").size(), 10);
+    EXPECT_TRUE(State()["rankNote"].toBool());
+    EXPECT_EQ(frame_->GetControlText("RankNote"),
+              QStringLiteral("还没有小朋友上榜，\n快去学单词得小红花吧！"));
+    EXPECT_EQ(ListCount("Userlist"), 0);  // no empty rows under the note
 }
 
 // The upload window: both steps, then a failed hard-word step and its retry.

@@ -6,6 +6,7 @@
 //                          frame of page 1 drawn
 //   lesson_page_again_ms:  the same when the tab is entered again (median of 5)
 #include "content/db_text.h"
+#include "embed/embedded_controls.h"
 #include "embed/flash_player.h"
 #include "embed/web_browser.h"
 #include "platform/paths.h"
@@ -144,12 +145,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lesson_bench: no skin package at %s\n", qPrintable(package));
         return 1;
     }
-    vobi::CActiveXUI::RegisterFactory(
-        QStringLiteral("D27CDB6E-AE6D-11cf-96B8-444553540000"),
-        [](const QString&, vobi::CActiveXUI*) -> QWidget* { return new vobi::FlashPlayerControl; });
-    vobi::CActiveXUI::RegisterFactory(
-        QStringLiteral("8856F961-340A-11D0-A96B-00C04FD705A2"),
-        [](const QString&, vobi::CActiveXUI*) -> QWidget* { return new vobi::WebBrowserControl; });
+    vobi::RegisterEmbeddedControls();
     vobi::AppContext context;
     context.settings.configPath = vobi::DataPath(QStringLiteral("config.ini"));
     context.settings.loggedIn = true;

@@ -145,10 +145,13 @@ bool FlashPlayerControl::EnsureView() {
     }
     if (!MoviePlayerInstalled()) {
         DebugTrace(QStringLiteral("movie player files missing in %s"), MoviePlayerFolder());
+        emit unavailable(
+            QStringLiteral("这一页现在打不开。\n没有找到动画播放器，请重新安装本软件。"));
         return false;
     }
     WebViewModule* module = LoadWebViewModule();
     if (!module) {
+        emit unavailable(WebViewUnavailableNotice());
         return false;
     }
     WebViewEvents events;
@@ -171,6 +174,7 @@ bool FlashPlayerControl::EnsureView() {
     settings.playbackWithoutGesture = true;
     web_ = module->CreateView(this, settings, std::move(events));
     if (!web_) {
+        emit unavailable(WebViewUnavailableNotice());
         return false;
     }
     layout()->addWidget(web_->Widget());

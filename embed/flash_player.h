@@ -22,8 +22,8 @@ bool MoviePlayerInstalled();
 
 // Plays SWF movies (lessons, the game) in an embedded web view that runs the movie player.
 // The view (and with it the web engine) is created with the first movie. When the player
-// files or the web view module are missing, or the engine cannot start, the control stays
-// empty and every call is skipped.
+// files or the web view module are missing, or the engine cannot start, every call is
+// skipped and the control reports `unavailable` with the reason.
 class FlashPlayerControl : public QWidget {
     Q_OBJECT
 
@@ -63,6 +63,9 @@ public:
 signals:
     // The movie was handed to the player (true) or could not be loaded (false).
     void movieLoaded(bool ok);
+    // A movie was asked for but the player files or the web engine are missing, or the
+    // engine cannot start; `notice` says why, for the area the movie would have filled.
+    void unavailable(const QString& notice);
 
 private:
     bool EnsureView();

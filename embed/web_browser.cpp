@@ -81,6 +81,7 @@ bool WebBrowserControl::EnsureView() {
     }
     WebViewModule* module = LoadWebViewModule();
     if (!module) {
+        emit unavailable(WebViewUnavailableNotice());
         return false;
     }
     WebViewEvents events;
@@ -93,6 +94,7 @@ bool WebBrowserControl::EnsureView() {
     events.consoleMessage = [this](const QString& message, int) { ConsoleMessage(message); };
     web_ = module->CreateView(this, WebViewSettings{}, std::move(events));
     if (!web_) {
+        emit unavailable(WebViewUnavailableNotice());
         return false;
     }
     web_->SetSilent(silent_);

@@ -76,6 +76,9 @@ public:
 
 signals:
     void loadFinished(bool ok);
+    // A page was asked for but the web engine is missing or cannot start; `notice` says
+    // why, for the area the page would have filled.
+    void unavailable(const QString& notice);
 
 private:
     bool EnsureView();

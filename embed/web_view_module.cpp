@@ -25,6 +25,7 @@ constexpr auto kModuleFile = "libvobi_webview.so";
 struct LoadedModule {
     bool tried = false;
     WebViewModule* module = nullptr;
+    QString problem;  // why it is not loaded, for the notice
     std::vector<std::function<void()>> waiting;
 };
 
@@ -76,6 +77,7 @@ WebViewModule* LoadWebViewModule() {
         DebugTrace(QStringLiteral("web view module %s missing: embedded pages and movies are "
                                   "left out"),
                    kModuleFile);
+        loaded.problem = QStringLiteral("没有找到网页组件，请重新安装本软件。");
         return nullptr;
     }
     // Started as root with its sandbox on, the web engine ends the whole process; as root it
@@ -85,6 +87,9 @@ WebViewModule* LoadWebViewModule() {
             QStringLiteral("web view module left out: the web engine does not run as root "
                            "with its sandbox (set QTWEBENGINE_DISABLE_SANDBOX=1 to run "
                            "it without)"));
+        loaded.problem = QStringLiteral(
+            "网页组件不能以 root 身份启动（设置 QTWEBENGINE_DISABLE_SANDBOX=1 "
+            "后可以）。");
         return nullptr;
     }
     EnsureSharedGraphicsContext();
@@ -95,6 +100,7 @@ WebViewModule* LoadWebViewModule() {
     if (!loaded.module) {
         DebugTrace(QStringLiteral("web view module %s cannot be loaded: %s"), path,
                    loader->errorString());
+        loaded.problem = QStringLiteral("网页组件启动不了，请重新安装本软件。");
     } else {
         RunWaiting(loaded);
     }
@@ -111,6 +117,12 @@ void WhenWebViewModuleLoaded(std::function<void()> ready) {
 
 bool WebViewModuleLoaded() {
     return Loaded().module != nullptr;
+}
+
+QString WebViewUnavailableNotice() {
+    const QString& problem = Loaded().problem;
+    return QStringLiteral("这一页现在打不开。\n%1")
+        .arg(problem.isEmpty() ? QStringLiteral("网页组件启动不了，请重新安装本软件。") : problem);
 }
 
 }  // namespace vobi

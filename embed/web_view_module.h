@@ -77,6 +77,9 @@ bool WebViewModuleInstalled();
 WebViewModule* LoadWebViewModule();
 // The module was loaded by this process.
 bool WebViewModuleLoaded();
+// What a page or movie area shows when the engine is not there, in words a child's parent
+// can act on: why it could not start (after LoadWebViewModule failed) and what to do.
+QString WebViewUnavailableNotice();
 // Runs `ready` on the UI thread once the module has been loaded (soon after now when it
 // already is): work that can wait for the engine without starting it.
 void WhenWebViewModuleLoaded(std::function<void()> ready);

@@ -13,9 +13,9 @@ cmake --build "$build" -j "$(nproc)"
 
 program=("$build/bin/vobi" --app-dir "$build/content/app" "$@")
 
-# The web engine (lesson and game pages) refuses to run as root with its sandbox on, and the
-# program then leaves those pages out. Run as root (a container, a test machine), this demo
-# command switches the sandbox off so that every page can be tried.
+# The web engine (lesson, exam and game pages) refuses to run as root with its sandbox on, and
+# the program then shows a notice in those pages instead. Run as root (a container, a test
+# machine), this demo command switches the sandbox off so that every page can be tried.
 if [[ $EUID -eq 0 && -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi

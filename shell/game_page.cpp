@@ -13,6 +13,7 @@
 #include "shell/app_context.h"
 #include "shell/lesson_page.h"
 #include "ui/automation.h"
+#include "ui/controls.h"
 #include "ui/window.h"
 
 #include <QFile>
@@ -114,6 +115,16 @@ void CGamePage::Enter() {
         player_->SetMovieParameters(
             {{QStringLiteral("data"),
               data.open(QIODevice::ReadOnly) ? FromAnsi(data.readAll()) : QString()}});
+        if (!QFileInfo::exists(MovieFile())) {
+            // Nothing to play: the area says so instead of staying blank.
+            DebugTrace(QStringLiteral("game movie %s missing"), MovieFile());
+            if (auto* area =
+                    host_.Window().FindControl<CActiveXUI>(QStringLiteral("FlashGameControl"))) {
+                area->ShowNotice(
+                    QStringLiteral("这一页现在打不开。\n没有找到游戏文件，请重新安装本软件。"));
+            }
+            return;
+        }
         player_->SetMovie(MovieFile());
     }
 }

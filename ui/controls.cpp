@@ -876,6 +876,10 @@ QHash<QString, CActiveXUI::Factory>& Factories() {
 }
 }  // namespace
 
+CActiveXUI::CActiveXUI() {
+    textStyle_ = textstyle::kCenter | textstyle::kVCenter | textstyle::kWordBreak;
+}
+
 CActiveXUI::~CActiveXUI() {
     if (widget_) {
         delete widget_.data();
@@ -908,12 +912,18 @@ void CActiveXUI::SetHostedWidget(QWidget* widget) {
     Place();
 }
 
+void CActiveXUI::ShowNotice(const QString& text) {
+    SetText(text);
+    Place();
+}
+
 void CActiveXUI::Place() {
     if (!widget_) {
         return;
     }
     widget_->setGeometry(rect_);
-    widget_->setVisible(IsReallyVisible() && !rect_.isEmpty());
+    // The control's own text is the notice shown instead of the widget.
+    widget_->setVisible(IsReallyVisible() && !rect_.isEmpty() && GetText().isEmpty());
 }
 
 void CActiveXUI::SetPos(const QRect& rect) {

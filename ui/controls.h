@@ -220,6 +220,7 @@ private:
 // made by the factory registered for the layout's "clsid" (or set by the page).
 class CActiveXUI : public CControlUI {
 public:
+    CActiveXUI();
     ~CActiveXUI() override;
     QString GetClass() const override { return QStringLiteral("ActiveX"); }
     bool TakesCaptionClicks() const override { return true; }
@@ -229,6 +230,10 @@ public:
     // The hosted widget; null when none could be made. Created on first use.
     QWidget* GetHostedWidget();
     void SetHostedWidget(QWidget* widget);  // takes ownership
+    // When the hosted widget cannot show anything (its engine is missing or cannot start),
+    // the control hides it and shows this text in its place, centred and wrapped, so that
+    // the area says why it is empty. An empty text shows the widget again.
+    void ShowNotice(const QString& text);
 
     using Factory = std::function<QWidget*(const QString& clsid, CActiveXUI* host)>;
     static void RegisterFactory(const QString& clsid, Factory factory);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <unistd.h>
 
 namespace vobi {
@@ -25,10 +27,21 @@ protected:
         ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabGame"));
         ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabHome"));
     }
-    // The program goes on without the engine and says why in its log.
-    void ExpectRunsWithoutTheEngine(test::ProgramDriver& vobi, const char* logLine) {
+    // The program goes on without the engine and says why in its log, and the pages that
+    // would show a web page or a movie say why in its place instead of staying blank.
+    void ExpectRunsWithoutTheEngine(test::ProgramDriver& vobi, const char* logLine,
+                                    const QString& pageNotice, const QString& movieNotice) {
         ASSERT_TRUE(vobi.Started());
         ASSERT_TRUE(vobi.EnterAsVisitor());
+        for (const auto& [tab, control, notice] :
+             {std::tuple{"tabExam", "WebControl", pageNotice},
+              std::tuple{"tabGame", "FlashGameControl", movieNotice}}) {
+            ASSERT_TRUE(vobi.Click("VobiMainFrame", tab));
+            const QString text = vobi.Control("VobiMainFrame", control).value("text").toString();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("这一页现在打不开。\n")) &&
+                        text.contains(notice))
+                << tab << ": " << text.toStdString();
+        }
         LeaveTheGamePage(vobi);
         EXPECT_EQ(vobi.State().value("page").toInt(), 0);
         EXPECT_EQ(vobi.Process().state(), QProcess::Running);
@@ -60,7 +73,10 @@ TEST_F(WebEngineModule, WithoutTheModuleTheProgramRunsWithoutPlayers) {
     ASSERT_FALSE(program.isEmpty());
 
     test::ProgramDriver vobi(root_, {}, {}, program);
-    ExpectRunsWithoutTheEngine(vobi, "web view module missing");
+    // The copy has neither the web view module nor the movie player's files beside it.
+    ExpectRunsWithoutTheEngine(vobi, "web view module libvobi_webview.so missing",
+                               QStringLiteral("没有找到网页组件"),
+                               QStringLiteral("没有找到动画播放器"));
 }
 
 // Started as root with its sandbox on, the web engine would end the whole program: the
@@ -75,7 +91,8 @@ TEST_F(WebEngineModule, AsRootWithTheSandboxOnThePlayersAreLeftOut) {
     if (!saved.isNull()) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
     }
-    ExpectRunsWithoutTheEngine(vobi, "web view module left out");
+    ExpectRunsWithoutTheEngine(vobi, "web view module left out", QStringLiteral("root"),
+                               QStringLiteral("root"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // view, against a live vobi-server.
 #include "shell/lesson_page.h"
 #include "account/service_url.h"
+#include "embed/embedded_controls.h"
 #include "embed/flash_player.h"
 #include "embed/web_browser.h"
 #include "media/downloader.h"
@@ -33,9 +34,6 @@
 namespace vobi {
 namespace {
 
-constexpr auto kFlashClsid = "D27CDB6E-AE6D-11cf-96B8-444553540000";
-constexpr auto kBrowserClsid = "8856F961-340A-11D0-A96B-00C04FD705A2";
-
 // A movie of one slide in one colour.
 QByteArray ColourMovie(QColor colour) {
     SwfSlideshowWriter movie(200, 150, 12, colour);
@@ -43,15 +41,6 @@ QByteArray ColourMovie(QColor colour) {
     slide.fill(colour);
     movie.AddSlide(slide, 12);
     return movie.Finish();
-}
-
-void RegisterEmbeddedControls() {
-    CActiveXUI::RegisterFactory(kFlashClsid, [](const QString&, CActiveXUI*) -> QWidget* {
-        return new FlashPlayerControl;
-    });
-    CActiveXUI::RegisterFactory(kBrowserClsid, [](const QString&, CActiveXUI*) -> QWidget* {
-        return new WebBrowserControl;
-    });
 }
 
 // The main window over the study fixture (book 12 "Book 1", volume 三年级上册 with units

@@ -57,12 +57,22 @@ TEST(LessonProgram, AVisitorPlaysTheGameAndSeesTheExamList) {
     EXPECT_TRUE(QFileInfo::exists(game.value("movie").toString()));  // seeded with the data
     EXPECT_TRUE(Poll(
         [&] { return vobi.State().value("game").toObject().value("movieLoaded").toInt() == 1; }));
+    const auto gameNotice = [&] {
+        return vobi.Control("VobiMainFrame", "FlashGameControl").value("text").toString();
+    };
+    EXPECT_EQ(gameNotice(), QString());  // the movie shows, no notice in its place
 
     ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabExam"));
     EXPECT_TRUE(Poll([&] { return !QFileInfo::exists(dataFile); }));  // gone with the game tab
     const QString list = server.baseUrl() + "/testListPage.exam?username=&edition=";
     EXPECT_TRUE(Poll([&] { return vobi.State().value("web").toString().startsWith(list); }))
         << vobi.State().value("web").toString().toStdString();
+
+    // Without its movie, the game tab says why instead of staying blank.
+    ASSERT_TRUE(QFile::remove(game.value("movie").toString()));
+    ASSERT_TRUE(vobi.Click("VobiMainFrame", "tabGame"));
+    EXPECT_EQ(gameNotice(),
+              QStringLiteral("这一页现在打不开。\n没有找到游戏文件，请重新安装本软件。"));
     vobi.Finish(3000);
 }
 

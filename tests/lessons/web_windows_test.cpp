@@ -2,6 +2,7 @@
 // view, against a live vobi-server.
 #include "account/windows/web_windows.h"
 #include "account/service_url.h"
+#include "embed/embedded_controls.h"
 #include "embed/html_event_handler.h"
 #include "embed/web_browser.h"
 #include "tests/server/server_process.h"
@@ -21,9 +22,7 @@ class WebWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         test::UseBuiltSkin();
-        CActiveXUI::RegisterFactory(
-            "8856F961-340A-11D0-A96B-00C04FD705A2",
-            [](const QString&, CActiveXUI*) -> QWidget* { return new WebBrowserControl; });
+        RegisterEmbeddedControls();
         ASSERT_TRUE(server_.started());
         SetServiceUrlOverride(server_.baseUrl());
     }

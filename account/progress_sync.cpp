@@ -93,7 +93,7 @@ bool CopyDatabase(const QString& source, const QString& target) {
     sqlite3_close(from);
     sqlite3_close(to);
     if (!ok) {
-        DebugTrace(QStringLiteral("hard-word copy failed: %1"), source);
+        DebugTrace(QStringLiteral("hard-word copy failed: %s"), source);
         QFile::remove(target);
     }
     return ok;

@@ -34,6 +34,8 @@ const QString kRegistryKey = QStringLiteral("Software\\Vobi");
 const QString kBoardFile = QStringLiteral("Leaderboard.dll");
 constexpr int kRankRows = 10;
 constexpr int kLinksPerGroup = 8;
+// A child without a photo of their own gets the mascot in its place.
+constexpr auto kNoPhoto = "file='mascot.svg' dest='20,20,120,120'";
 
 QString HomepageFolder() {
     return UserDataPath(QStringLiteral("homepage"));
@@ -429,7 +431,7 @@ void CHomePage::ShowPhoto() {
                                           QStringLiteral("Photo"));
     photoSize_ = QSize();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        photo->SetBkImage(QString());
+        photo->SetBkImage(QLatin1String(kNoPhoto));
         return;
     }
     photoSize_ = QImageReader(path).size();
@@ -462,7 +464,7 @@ void CHomePage::ChoosePhoto() {
                                [](const QString& p) { return QFileInfo::exists(p); });
         QImage image(chosen);
         if (image.isNull()) {
-            DebugTrace(QStringLiteral("photo cannot be read: %1"), chosen);
+            DebugTrace(QStringLiteral("photo cannot be read: %s"), chosen);
             return;
         }
         const QSize size = ThumbnailSize(image.size());
@@ -472,7 +474,7 @@ void CHomePage::ChoosePhoto() {
         QDir().mkpath(folder);
         QSaveFile out(target);
         if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-            DebugTrace(QStringLiteral("photo cannot be saved: %1"), target);
+            DebugTrace(QStringLiteral("photo cannot be saved: %s"), target);
             return;
         }
     }

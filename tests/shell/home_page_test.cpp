@@ -139,6 +139,10 @@ TEST_F(HomePageTest, OfflineUsesTheCachesOrQuestionMarks) {
 TEST_F(HomePageTest, APhotoChosenTwiceGetsANumberedThumbnail) {
     LogIn(QStringLiteral("photo1"));
     Open();
+    const auto shown = [this] {
+        return frame_->FindControl(QStringLiteral("UserPhoto"))->GetBkImage();
+    };
+    EXPECT_TRUE(shown().contains("mascot.svg"));  // no photo yet: not an empty frame
     const QString picture = folders_.root().file("cat.jpg");
     QImage image(280, 140, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -151,6 +155,7 @@ TEST_F(HomePageTest, APhotoChosenTwiceGetsANumberedThumbnail) {
     EXPECT_TRUE(QFile::exists(head + "/cat(1).jpg"));
     EXPECT_EQ(GetProfileString(UserCountFilePath(QStringLiteral("photo1")), "User", "Photo"),
               head + "/cat(1).jpg");
+    EXPECT_TRUE(shown().contains(head + "/cat(1).jpg"));
 }
 
 TEST_F(HomePageTest, AnsweredQuestionnaireIsRewardedOnceAndGoodsGetTheFlowers) {

@@ -68,12 +68,16 @@ TEST_F(BookWindow, StudyAllFollowsTheBookAndDeletionRemovesRowAndWord) {
         auto empty = Open();
         EXPECT_EQ(empty->RowCount(), 0);
         EXPECT_FALSE(empty->IsControlEnabled(QStringLiteral("studyall")));
+        // An empty book says how words get into it, in the list's place.
+        EXPECT_TRUE(empty->IsControlVisible(QStringLiteral("emptyNote")));
+        EXPECT_FALSE(empty->IsControlVisible(QStringLiteral("list")));
     }
     Add(QStringLiteral("apple"));
     Add(QStringLiteral("cat"));
     auto book = Open();
     ASSERT_EQ(book->RowCount(), 2);
     EXPECT_TRUE(book->IsControlEnabled(QStringLiteral("studyall")));
+    EXPECT_FALSE(book->IsControlVisible(QStringLiteral("emptyNote")));
     EXPECT_EQ(RowControl(*book, 0, QStringLiteral("ByinbiaoAn"))->GetText(),
               QStringLiteral("{f 1}<i LijuOn.png 1 0> [ˈæpəl]{/f}"));
     EXPECT_EQ(RowControl(*book, 0, QStringLiteral("JieShi"))->GetToolTip(),
@@ -92,6 +96,7 @@ TEST_F(BookWindow, StudyAllFollowsTheBookAndDeletionRemovesRowAndWord) {
     EXPECT_EQ(book->RowCount(), 0);
     EXPECT_EQ(store_.CountWords(store_.userFile), 0);
     EXPECT_FALSE(book->IsControlEnabled(QStringLiteral("studyall")));
+    EXPECT_TRUE(book->IsControlVisible(QStringLiteral("emptyNote")));  // emptied by deleting
 }
 
 TEST_F(BookWindow, StudyAllClosesWithOneAndCloseWithZero) {

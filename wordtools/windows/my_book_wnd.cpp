@@ -162,12 +162,19 @@ void CMyBookWnd::FillList() {
         SetRowText(row, QStringLiteral("inDay"), dates.value(i));
     }
     SetControlEnabled(QStringLiteral("studyall"), !words.isEmpty());
+    ShowEmptyNote(words.isEmpty());
 }
 
 void CMyBookWnd::UpdateStudyAll() {
     if (store_.CountWords(store_.userFile) <= 0) {
         SetControlEnabled(QStringLiteral("studyall"), false);
+        ShowEmptyNote(true);
     }
+}
+
+void CMyBookWnd::ShowEmptyNote(bool empty) {
+    SetControlVisible(QStringLiteral("list"), !empty);
+    SetControlVisible(QStringLiteral("emptyNote"), empty);
 }
 
 void CMyBookWnd::Notify(TNotifyUI& msg) {

@@ -60,6 +60,8 @@ public:
 
 private:
     void FillList();
+    // An empty book shows how words get into it instead of an empty list.
+    void ShowEmptyNote(bool empty);
     void Search();
     void Import();
     void Export();

@@ -146,7 +146,7 @@ bool FlashPlayerControl::EnsureView() {
     if (!MoviePlayerInstalled()) {
         DebugTrace(QStringLiteral("movie player files missing in %s"), MoviePlayerFolder());
         emit unavailable(
-            QStringLiteral("这一页现在打不开。\n没有找到动画播放器，请重新安装本软件。"));
+            UnavailableNotice(QStringLiteral("没有找到动画播放器，请重新安装本软件。")));
         return false;
     }
     WebViewModule* module = LoadWebViewModule();

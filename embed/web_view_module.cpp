@@ -119,10 +119,14 @@ bool WebViewModuleLoaded() {
     return Loaded().module != nullptr;
 }
 
+QString UnavailableNotice(const QString& reason) {
+    return QStringLiteral("这一页现在打不开。\n") + reason;
+}
+
 QString WebViewUnavailableNotice() {
     const QString& problem = Loaded().problem;
-    return QStringLiteral("这一页现在打不开。\n%1")
-        .arg(problem.isEmpty() ? QStringLiteral("网页组件启动不了，请重新安装本软件。") : problem);
+    return UnavailableNotice(
+        problem.isEmpty() ? QStringLiteral("网页组件启动不了，请重新安装本软件。") : problem);
 }
 
 }  // namespace vobi

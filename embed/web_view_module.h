@@ -77,8 +77,11 @@ bool WebViewModuleInstalled();
 WebViewModule* LoadWebViewModule();
 // The module was loaded by this process.
 bool WebViewModuleLoaded();
-// What a page or movie area shows when the engine is not there, in words a child's parent
-// can act on: why it could not start (after LoadWebViewModule failed) and what to do.
+// What a page or movie area shows in place of what it cannot show: that the page cannot be
+// opened, then `reason` (why, and what to do), in words a child's parent can act on.
+QString UnavailableNotice(const QString& reason);
+// The notice for an engine that is not there: why it could not start (after
+// LoadWebViewModule failed) and what to do.
 QString WebViewUnavailableNotice();
 // Runs `ready` on the UI thread once the module has been loaded (soon after now when it
 // already is): work that can wait for the engine without starting it.

@@ -5,6 +5,7 @@
 #include "content/db_text.h"
 #include "content/user_folder.h"
 #include "embed/flash_player.h"
+#include "embed/web_view_module.h"
 #include "learning/game_data.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -108,6 +109,16 @@ bool CGamePage::WriteGameData() {
 void CGamePage::Enter() {
     WriteGameData();
     movieLoaded_ = -1;
+    if (player_ && !QFileInfo::exists(MovieFile())) {
+        // Nothing to play: the area says so instead of staying blank.
+        DebugTrace(QStringLiteral("game movie %s missing"), MovieFile());
+        if (auto* area =
+                host_.Window().FindControl<CActiveXUI>(QStringLiteral("FlashGameControl"))) {
+            area->ShowNotice(
+                UnavailableNotice(QStringLiteral("没有找到游戏文件，请重新安装本软件。")));
+        }
+        return;
+    }
     if (player_) {
         UseChineseFont(*player_);
         // The movie gets the file's lines from here: it cannot read local files itself.
@@ -115,16 +126,6 @@ void CGamePage::Enter() {
         player_->SetMovieParameters(
             {{QStringLiteral("data"),
               data.open(QIODevice::ReadOnly) ? FromAnsi(data.readAll()) : QString()}});
-        if (!QFileInfo::exists(MovieFile())) {
-            // Nothing to play: the area says so instead of staying blank.
-            DebugTrace(QStringLiteral("game movie %s missing"), MovieFile());
-            if (auto* area =
-                    host_.Window().FindControl<CActiveXUI>(QStringLiteral("FlashGameControl"))) {
-                area->ShowNotice(
-                    QStringLiteral("这一页现在打不开。\n没有找到游戏文件，请重新安装本软件。"));
-            }
-            return;
-        }
         player_->SetMovie(MovieFile());
     }
 }
